@@ -1,0 +1,62 @@
+#pragma once
+// The renderer interface. A frame is: BeginFrame (camera, light, fog), any number of Draw*
+// calls, EndFrame (everything submitted is drawn), optionally ReadPixels, then Present.
+// Overlay quads and text are drawn after the 3D scene, in the order submitted.
+#include "engine/render/Image.h"
+#include "engine/render/RenderTypes.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dt {
+
+struct WindowOptions {
+    std::string title = "Drivetown";
+    int width = 1280;           // window size in screen units
+    int height = 720;
+    bool fullscreen = false;    // desktop-sized, borderless
+    bool resizable = true;
+    bool vsync = false;
+    bool hidden = false;        // no visible window (tests that only read pixels)
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Size of the drawing surface in pixels (may differ from the window size on dense screens).
+    virtual glm::ivec2 DrawableSize() const = 0;
+
+    // Textures. `smooth` picks linear filtering with mipmaps, else nearest; `repeat` tiles.
+    virtual TextureHandle CreateTexture(const Image& image, bool smooth = true, bool repeat = false) = 0;
+    virtual void UpdateTexture(TextureHandle texture, const Image& image) = 0;
+    virtual void DestroyTexture(TextureHandle texture) = 0;
+    virtual glm::ivec2 TextureSize(TextureHandle texture) const = 0;
+
+    virtual void BeginFrame(const FrameSettings& settings) = 0;
+    virtual void DrawMesh(const MeshInstance& instance) = 0;
+    // Camera-facing squares; `material.blend` is usually Transparent.
+    virtual void DrawParticles(std::span<const Particle> particles, const Material& material) = 0;
+    virtual void DrawOverlay(const OverlayQuad& quad) = 0;
+    // Draws text whose box has its top edge at position.y, aligned at position.x; returns the
+    // size of the box.
+    virtual glm::vec2 DrawText(std::string_view text, glm::vec2 position, const TextStyle& style) = 0;
+    virtual glm::vec2 MeasureText(std::string_view text, float size) const = 0;
+    virtual void EndFrame() = 0;
+    // The drawn frame, top row first; valid between EndFrame and Present.
+    virtual Image ReadPixels() = 0;
+    virtual void Present() = 0;
+
+    // Figures of the last EndFrame.
+    virtual const RenderStats& Stats() const = 0;
+    // "renderer name, GL version" for logs.
+    virtual std::string Description() const = 0;
+};
+
+// Opens a window with an OpenGL 3.3 core context. Returns null and sets `error` to one line
+// when there is no display or no suitable GL.
+std::unique_ptr<Renderer> CreateGlRenderer(const WindowOptions& options, std::string* error = nullptr);
+
+} // namespace dt

@@ -1,0 +1,622 @@
+// OpenGL 3.3 core renderer on an SDL2 window. Meshes are drawn instanced: every frame the
+// submitted instances are grouped by mesh and material, all instance data goes up in one buffer,
+// and each group is one draw call. The overlay is one vertex stream, one draw per texture run.
+#include "engine/render/backend/GlRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/CameraMath.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/OverlayGeometry.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dt {
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColour;
+layout(location = 8) in vec4 iUvRect;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColour;
+out vec3 vViewPosition;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 view = uView * (model * vec4(aPosition, 1.0));
+    vViewPosition = view.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vUv = iUvRect.xy + aUv * iUvRect.zw;
+    vColour = iColour;
+    gl_Position = uProjection * view;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColour;
+in vec3 vViewPosition;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform bool uUnlit;
+uniform bool uCutout;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform bool uFog;
+uniform vec3 uFogColour;
+uniform float uFogDensity;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (uTextured) c *= texture(uTexture, vUv);
+    if (uCutout && c.a < 0.5) discard;
+    if (!uUnlit) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float diffuse = max(dot(n, uToLight), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        c.rgb *= ambient + uLightColour * diffuse;
+    }
+    if (uFog) {
+        float d = length(vViewPosition) * uFogDensity;
+        c.rgb = mix(uFogColour, c.rgb, clamp(exp(-d * d), 0.0, 1.0));
+    }
+    fragColour = c;
+}
+)";
+
+const char* kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() { fragColour = vColour * texture(uTexture, vUv); }
+)";
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader compile failed: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) { glDeleteShader(vs); return 0; }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("shader link failed: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// A soft round spot, the picture of particles that have no texture of their own.
+Image SoftSpot() {
+    const int n = 64;
+    Image image(n, n, {255, 255, 255, 0});
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / n * 2.0f - 1.0f;
+            const float r = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
+            const float a = (1.0f - r) * (1.0f - r);
+            image.Set(x, y, {255, 255, 255, static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f)});
+        }
+    return image;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(const WindowOptions& options, std::string* error) {
+    auto renderer = std::make_unique<GlRenderer>();
+    std::string why;
+    if (!renderer->Open(options, why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    return renderer;
+}
+
+GlRenderer::~GlRenderer() {
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        for (const Texture& t : textures_)
+            if (t.id) glDeleteTextures(1, &t.id);
+        for (const Mesh& m : meshes_) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+        }
+        glDeleteBuffers(1, &instanceVbo_);
+        glDeleteVertexArrays(1, &overlayVao_);
+        glDeleteBuffers(1, &overlayVbo_);
+        glDeleteProgram(meshProgram_);
+        glDeleteProgram(overlayProgram_);
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start video: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    const int w = std::clamp(options.width, 16, 16384), h = std::clamp(options.height, 16, 16384);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is not available (found " + std::to_string(epoxy_gl_version()) + ")";
+        return false;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION));
+
+    meshProgram_ = Link(kMeshVertex, kMeshFragment, error);
+    overlayProgram_ = Link(kOverlayVertex, kOverlayFragment, error);
+    if (!meshProgram_ || !overlayProgram_) return false;
+    auto loc = [this](const char* name) { return glGetUniformLocation(meshProgram_, name); };
+    u_.view = loc("uView");
+    u_.projection = loc("uProjection");
+    u_.texture = loc("uTexture");
+    u_.textured = loc("uTextured");
+    u_.unlit = loc("uUnlit");
+    u_.cutout = loc("uCutout");
+    u_.toLight = loc("uToLight");
+    u_.lightColour = loc("uLightColour");
+    u_.ambientSky = loc("uAmbientSky");
+    u_.ambientGround = loc("uAmbientGround");
+    u_.fog = loc("uFog");
+    u_.fogColour = loc("uFogColour");
+    u_.fogDensity = loc("uFogDensity");
+    u_.overlayScreen = glGetUniformLocation(overlayProgram_, "uScreen");
+    u_.overlayTexture = glGetUniformLocation(overlayProgram_, "uTexture");
+
+    glGenBuffers(1, &instanceVbo_);
+    for (int k = 0; k < kMeshKindCount; ++k) UploadMesh(static_cast<MeshKind>(k));
+
+    glGenVertexArrays(1, &overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, colour)));
+    glBindVertexArray(0);
+
+    textures_.emplace_back(); // slot 0 is "no texture"
+    if (font_.Load(kDefaultFontPath)) {
+        fontTexture_ = CreateTexture(font_.AtlasImage(), true, false);
+        whiteUv_ = font_.WhiteUv();
+    } else {
+        fontTexture_ = CreateTexture(Image(4, 4, {255, 255, 255, 255}), false, false);
+        whiteUv_ = {0.5f, 0.5f};
+    }
+    whiteTexture_ = CreateTexture(Image(4, 4, {255, 255, 255, 255}), false, true);
+    particleTexture_ = CreateTexture(SoftSpot(), true, false);
+    return true;
+}
+
+void GlRenderer::UploadMesh(MeshKind kind) {
+    const MeshData data = BuildMesh(kind);
+    Mesh& m = meshes_[static_cast<std::size_t>(kind)];
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+}
+
+glm::ivec2 GlRenderer::DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(w, 1), std::max(h, 1)};
+}
+
+TextureHandle GlRenderer::CreateTexture(const Image& image, bool smooth, bool repeat) {
+    if (image.Empty()) return {};
+    Texture t;
+    t.smooth = smooth;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    // Reuse a freed slot so handles stay small.
+    std::size_t slot = 0;
+    for (std::size_t i = 1; i < textures_.size(); ++i)
+        if (!textures_[i].id) { slot = i; break; }
+    if (!slot) {
+        slot = textures_.size();
+        textures_.push_back(t);
+    } else {
+        textures_[slot] = t;
+    }
+    TextureHandle handle{static_cast<std::uint32_t>(slot)};
+    UpdateTexture(handle, image);
+    return handle;
+}
+
+void GlRenderer::UpdateTexture(TextureHandle handle, const Image& image) {
+    if (!handle || handle.id >= textures_.size() || !textures_[handle.id].id || image.Empty()) return;
+    Texture& t = textures_[handle.id];
+    t.size = {image.width, image.height};
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void GlRenderer::DestroyTexture(TextureHandle handle) {
+    if (!handle || handle.id >= textures_.size() || !textures_[handle.id].id) return;
+    if (handle == fontTexture_ || handle == whiteTexture_ || handle == particleTexture_) return;
+    glDeleteTextures(1, &textures_[handle.id].id);
+    textures_[handle.id] = {};
+}
+
+glm::ivec2 GlRenderer::TextureSize(TextureHandle handle) const {
+    if (!handle || handle.id >= textures_.size()) return {0, 0};
+    return textures_[handle.id].size;
+}
+
+GLuint GlRenderer::TextureId(TextureHandle handle) const {
+    if (handle && handle.id < textures_.size() && textures_[handle.id].id) return textures_[handle.id].id;
+    return textures_[whiteTexture_.id].id;
+}
+
+std::uint64_t GlRenderer::GroupKey(MeshKind mesh, const Material& m) {
+    return static_cast<std::uint64_t>(mesh) | (static_cast<std::uint64_t>(m.blend) << 3) |
+           (static_cast<std::uint64_t>(m.unlit) << 5) | (static_cast<std::uint64_t>(m.doubleSided) << 6) |
+           (static_cast<std::uint64_t>(static_cast<std::uint16_t>(m.sortingOrder)) << 8) |
+           (static_cast<std::uint64_t>(m.texture.id) << 24);
+}
+
+void GlRenderer::BeginFrame(const FrameSettings& settings) {
+    frame_ = settings;
+    const glm::ivec2 size = DrawableSize();
+    view_ = ViewMatrix(settings.camera);
+    projection_ = ProjectionMatrix(settings.camera, static_cast<float>(size.x) / static_cast<float>(size.y));
+    for (Group& g : opaque_) g.instances.clear();
+    transparent_.clear();
+    overlay_.clear();
+    overlayRuns_.clear();
+}
+
+GlRenderer::InstanceData GlRenderer::MakeInstance(const glm::mat4& model, glm::vec4 colour, glm::vec4 uvRect) {
+    InstanceData d;
+    std::memcpy(d.model, glm::value_ptr(model), sizeof d.model);
+    std::memcpy(d.colour, glm::value_ptr(colour), sizeof d.colour);
+    std::memcpy(d.uvRect, glm::value_ptr(uvRect), sizeof d.uvRect);
+    return d;
+}
+
+void GlRenderer::DrawMesh(const MeshInstance& instance) {
+    const int kind = static_cast<int>(instance.mesh);
+    if (kind < 0 || kind >= kMeshKindCount) return;
+    const InstanceData data = MakeInstance(instance.model, instance.colour, instance.uvRect);
+    if (instance.material.blend == BlendMode::Transparent) {
+        const glm::vec3 at = glm::vec3(view_ * instance.model[3]);
+        transparent_.push_back({instance.mesh, instance.material, {data}, glm::length(at)});
+        return;
+    }
+    const std::uint64_t key = GroupKey(instance.mesh, instance.material);
+    if (lastGroup_ >= opaque_.size() || opaque_[lastGroup_].key != key) {
+        lastGroup_ = opaque_.size();
+        for (std::size_t i = 0; i < opaque_.size(); ++i)
+            if (opaque_[i].key == key) { lastGroup_ = i; break; }
+        if (lastGroup_ == opaque_.size()) opaque_.push_back({key, instance.mesh, instance.material, {}});
+    }
+    opaque_[lastGroup_].instances.push_back(data);
+}
+
+void GlRenderer::DrawParticles(std::span<const Particle> particles, const Material& material) {
+    if (particles.empty()) return;
+    Material m = material;
+    if (!m.texture) m.texture = particleTexture_;
+    if (m.blend == BlendMode::Opaque) m.blend = BlendMode::Cutout;
+    const glm::mat4 facing = glm::mat4_cast(glm::normalize(frame_.camera.rotation));
+    // Far to near, so that blended squares cover one another correctly.
+    std::vector<std::pair<float, const Particle*>> order;
+    order.reserve(particles.size());
+    glm::vec3 centre{0.0f};
+    for (const Particle& p : particles) {
+        order.push_back({(view_ * glm::vec4(p.position, 1.0f)).z, &p});
+        centre += p.position;
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    Batch batch{MeshKind::Quad, m, {}, glm::length(glm::vec3(view_ * glm::vec4(centre / static_cast<float>(particles.size()), 1.0f)))};
+    batch.instances.reserve(particles.size());
+    for (const auto& [depth, p] : order) {
+        const glm::mat4 model = glm::translate(glm::mat4(1.0f), p->position) * facing *
+                                glm::rotate(glm::mat4(1.0f), glm::radians(p->rotation), glm::vec3(0, 0, 1)) *
+                                glm::scale(glm::mat4(1.0f), glm::vec3(p->size));
+        batch.instances.push_back(MakeInstance(model, p->colour, {0, 0, 1, 1}));
+    }
+    m.doubleSided = true;
+    batch.material = m;
+    if (m.blend == BlendMode::Transparent) {
+        transparent_.push_back(std::move(batch));
+    } else {
+        // Cutout particles need no order: they join the opaque group of their material.
+        const std::uint64_t key = GroupKey(MeshKind::Quad, m);
+        auto it = std::find_if(opaque_.begin(), opaque_.end(), [key](const Group& g) { return g.key == key; });
+        if (it == opaque_.end()) {
+            opaque_.push_back({key, MeshKind::Quad, m, {}});
+            it = opaque_.end() - 1;
+        }
+        it->instances.insert(it->instances.end(), batch.instances.begin(), batch.instances.end());
+    }
+}
+
+void GlRenderer::DrawOverlay(const OverlayQuad& quad) {
+    const bool textured = static_cast<bool>(quad.texture) && quad.texture.id < textures_.size() && textures_[quad.texture.id].id;
+    const TextureHandle texture = textured ? quad.texture : fontTexture_;
+    const glm::vec4 uv = textured ? quad.uv : glm::vec4(whiteUv_, whiteUv_);
+    const std::size_t before = overlay_.size();
+    BuildOverlayTriangles(quad, uv, overlay_);
+    if (overlay_.size() == before) return;
+    AddOverlayRun(texture, before);
+    ++overlayQuadCount_;
+}
+
+void GlRenderer::AddOverlayRun(TextureHandle texture, std::size_t first) {
+    const auto count = static_cast<GLsizei>(overlay_.size() - first);
+    if (!overlayRuns_.empty() && overlayRuns_.back().texture == texture) overlayRuns_.back().count += count;
+    else overlayRuns_.push_back({texture, static_cast<GLint>(first), count});
+}
+
+glm::vec2 GlRenderer::DrawText(std::string_view text, glm::vec2 position, const TextStyle& style) {
+    if (!font_.Loaded()) return {0, 0};
+    glyphs_.clear();
+    const glm::vec2 box = font_.Layout(text, style.size, position, static_cast<int>(style.align), &glyphs_);
+    const std::size_t before = overlay_.size();
+    for (const FontAtlas::GlyphQuad& g : glyphs_) {
+        const OverlayVertex a{g.p0, g.uv0, style.colour}, b{{g.p1.x, g.p0.y}, {g.uv1.x, g.uv0.y}, style.colour};
+        const OverlayVertex c{g.p1, g.uv1, style.colour}, d{{g.p0.x, g.p1.y}, {g.uv0.x, g.uv1.y}, style.colour};
+        overlay_.insert(overlay_.end(), {a, b, c, a, c, d});
+    }
+    if (overlay_.size() > before) AddOverlayRun(fontTexture_, before);
+    return box;
+}
+
+glm::vec2 GlRenderer::MeasureText(std::string_view text, float size) const { return font_.Measure(text, size); }
+
+void GlRenderer::PointInstances(std::size_t first) {
+    const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    const std::size_t base = first * sizeof(InstanceData);
+    for (GLuint col = 0; col < 4; ++col)
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, model) + col * 4 * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, colour)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, uvRect)));
+}
+
+void GlRenderer::DrawRun(MeshKind mesh, const Material& material, std::size_t first, std::size_t count) {
+    const Mesh& m = meshes_[static_cast<std::size_t>(mesh)];
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    PointInstances(first);
+    const bool textured = static_cast<bool>(material.texture) && material.texture.id < textures_.size() && textures_[material.texture.id].id;
+    glUniform1i(u_.textured, textured);
+    glBindTexture(GL_TEXTURE_2D, TextureId(material.texture));
+    glUniform1i(u_.unlit, material.unlit);
+    glUniform1i(u_.cutout, material.blend == BlendMode::Cutout);
+    if (material.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    stats_.drawCalls += 1;
+    stats_.instances += static_cast<int>(count);
+    stats_.triangles += static_cast<long long>(m.indexCount / 3) * static_cast<long long>(count);
+}
+
+void GlRenderer::EndFrame() {
+    stats_ = {};
+    stats_.overlayQuads = overlayQuadCount_;
+    overlayQuadCount_ = 0;
+    const glm::ivec2 size = DrawableSize();
+    glViewport(0, 0, size.x, size.y);
+    const glm::vec4 sky = frame_.camera.background;
+    glClearColor(sky.x, sky.y, sky.z, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // All instances of the frame, opaque groups first, go up in one buffer.
+    upload_.clear();
+    for (const Group& g : opaque_) upload_.insert(upload_.end(), g.instances.begin(), g.instances.end());
+    std::stable_sort(transparent_.begin(), transparent_.end(), [](const Batch& a, const Batch& b) {
+        if (a.material.sortingOrder != b.material.sortingOrder) return a.material.sortingOrder < b.material.sortingOrder;
+        return a.distance > b.distance;
+    });
+    for (const Batch& b : transparent_) upload_.insert(upload_.end(), b.instances.begin(), b.instances.end());
+
+    if (!upload_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(InstanceData)), upload_.data(), GL_STREAM_DRAW);
+
+        glUseProgram(meshProgram_);
+        glUniformMatrix4fv(u_.view, 1, GL_FALSE, glm::value_ptr(view_));
+        glUniformMatrix4fv(u_.projection, 1, GL_FALSE, glm::value_ptr(projection_));
+        glUniform1i(u_.texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        const LightSettings& light = frame_.light;
+        const float len = glm::length(light.direction);
+        const glm::vec3 toLight = len > 1e-6f ? -light.direction / len : glm::vec3(0, 1, 0);
+        glUniform3fv(u_.toLight, 1, glm::value_ptr(toLight));
+        const glm::vec3 lightColour = light.colour * light.intensity;
+        glUniform3fv(u_.lightColour, 1, glm::value_ptr(lightColour));
+        glUniform3fv(u_.ambientSky, 1, glm::value_ptr(light.ambientSky));
+        glUniform3fv(u_.ambientGround, 1, glm::value_ptr(light.ambientGround));
+        glUniform1i(u_.fog, frame_.fog.enabled);
+        glUniform3fv(u_.fogColour, 1, glm::value_ptr(glm::vec3(frame_.fog.colour)));
+        glUniform1f(u_.fogDensity, std::max(frame_.fog.density, 0.0f));
+
+        // The world is left-handed: outward faces appear clockwise on screen.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        std::size_t first = 0;
+        for (const Group& g : opaque_) {
+            if (!g.instances.empty()) DrawRun(g.mesh, g.material, first, g.instances.size());
+            first += g.instances.size();
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        // Neighbouring batches of one material draw together.
+        for (std::size_t i = 0; i < transparent_.size();) {
+            std::size_t j = i, count = 0;
+            const std::uint64_t key = GroupKey(transparent_[i].mesh, transparent_[i].material);
+            while (j < transparent_.size() && GroupKey(transparent_[j].mesh, transparent_[j].material) == key) count += transparent_[j++].instances.size();
+            DrawRun(transparent_[i].mesh, transparent_[i].material, first, count);
+            first += count;
+            i = j;
+        }
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+    }
+    // Groups that stayed empty this frame are dropped so the list follows the scene.
+    opaque_.erase(std::remove_if(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.instances.empty(); }), opaque_.end());
+    lastGroup_ = opaque_.size();
+
+    if (!overlay_.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(overlayProgram_);
+        glUniform2f(u_.overlayScreen, static_cast<float>(size.x), static_cast<float>(size.y));
+        glUniform1i(u_.overlayTexture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(overlayVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_.size() * sizeof(OverlayVertex)), overlay_.data(), GL_STREAM_DRAW);
+        for (const OverlayRun& run : overlayRuns_) {
+            glBindTexture(GL_TEXTURE_2D, TextureId(run.texture));
+            glDrawArrays(GL_TRIANGLES, run.first, run.count);
+            stats_.drawCalls += 1;
+        }
+        glBindVertexArray(0);
+    }
+}
+
+Image GlRenderer::ReadPixels() {
+    const glm::ivec2 size = DrawableSize();
+    Image image(size.x, size.y);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    // GL's rows start at the bottom.
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < size.y / 2; ++y) {
+        std::uint8_t* a = image.pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = image.pixels.data() + static_cast<std::size_t>(size.y - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+void GlRenderer::Present() { SDL_GL_SwapWindow(window_); }
+
+} // namespace dt
