@@ -1,0 +1,686 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace dt {
+namespace {
+Engine* g_current = nullptr;
+constexpr float kMaxDelta = 1.0f / 3.0f;
+constexpr int kMaxFixedSteps = 8;
+} // namespace
+
+Engine::Engine() : previous_(g_current) {
+    g_current = this;
+    // A nested engine (the checker's scratch engine) leaves the running clock alone.
+    if (!previous_) Time::S() = Time::State{};
+}
+
+Engine::~Engine() {
+    // Quit: every object gets its OnDisable and OnDestroy, then the services go.
+    for (SceneObject* root : Roots()) DestroyTree(root);
+    graveyard_.clear();
+    objects_.clear();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    store_.reset();
+    g_current = previous_;
+}
+
+Engine& Engine::Current() { return *g_current; }
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+KeyValueStore& Engine::Store() {
+    if (!store_) store_ = KeyValueStore::OpenInMemory();
+    return *store_;
+}
+
+void Engine::SetStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }
+
+// ---------------------------------------------------------------- faults
+
+namespace {
+std::string FieldOwning(const Component& c, const void* address) {
+    if (const TypeInfo* t = c.Type())
+        for (const FieldInfo* f : t->Fields())
+            if (f->OwnsAddress(c, address)) return f->Name();
+    return {};
+}
+} // namespace
+
+static void ReportFault(const Component* c, std::string_view op, std::exception_ptr error) {
+    std::string what;
+    try {
+        std::rethrow_exception(error);
+    } catch (const MissingReference& e) {
+        const std::string type = TypeRegistry::NameOf(e.Type());
+        std::string field = c ? FieldOwning(*c, e.Where()) : std::string();
+        if (!field.empty()) {
+            what = fmt::format("field '{}' is not set (a reference to {})", field, type);
+        } else {
+            // The empty reference may belong to another component (GS->car->...): find it.
+            if (Engine::HasCurrent())
+                for (SceneObject* o : Engine::Current().Objects()) {
+                    for (const auto& other : o->Components()) {
+                        std::string f = FieldOwning(*other, e.Where());
+                        if (!f.empty()) {
+                            what = fmt::format("field '{}' of {} on '{}' is not set (a reference to {})", f,
+                                               other->TypeName(), o->Path(), type);
+                            break;
+                        }
+                    }
+                    if (!what.empty()) break;
+                }
+            if (what.empty()) what = fmt::format("a reference to {} is empty", type);
+        }
+    } catch (const IndexOutOfRange& e) {
+        what = e.what();
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown error";
+    }
+    Log::Error(fmt::format("{}.{} on '{}': {}", c ? c->TypeName() : std::string("Engine"), op,
+                           c ? c->Path() : std::string("?"), what));
+}
+
+bool Engine::Guard(const Component* c, std::string_view op, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        ReportFault(c, op, std::current_exception());
+        return false;
+    }
+}
+
+bool Engine::CallOperation(Component& c, const std::string& operation) {
+    const TypeInfo* type = c.Type();
+    const TypeInfo::Operation* op = type ? type->FindOperation(operation) : nullptr;
+    if (!op) {
+        if (c.IsBehaviour()) {
+            for (const TypeInfo* t = type; t; t = t->Base())
+                if (t->FindRoutine(operation)) {
+                    static_cast<Behaviour&>(c).StartRoutine(operation);
+                    return true;
+                }
+        }
+        Log::Error(fmt::format("{} on '{}' has no operation '{}'", c.TypeName(), c.Path(), operation));
+        return false;
+    }
+    return Guard(&c, operation, [&] { op->call(c); });
+}
+
+#define DT_CALLBACK(b, name, call)                                  \
+    do {                                                            \
+        try {                                                       \
+            call;                                                   \
+        } catch (...) {                                             \
+            ReportFault((b), name, std::current_exception());       \
+        }                                                           \
+    } while (0)
+
+// ---------------------------------------------------------------- objects
+
+void Engine::RegisterObject(std::unique_ptr<SceneObject> obj) {
+    obj->slot_ = objects_.size();
+    objects_.push_back(std::move(obj));
+}
+
+SceneObject* Engine::CreateObject(const std::string& name, Transform* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, name);
+    SceneObject* raw = obj.get();
+    RegisterObject(std::move(obj));
+    if (parent) {
+        raw->transform_->SetParent(parent, false);
+        raw->RefreshActiveInHierarchy(false);
+    }
+    return raw;
+}
+
+void Engine::OnComponentAttached(Component& c, bool runCallbacks) {
+    if (!c.IsBehaviour()) return;
+    auto& b = static_cast<Behaviour&>(c);
+    b.slot_ = behaviours_.size();
+    behaviours_.push_back(&b);
+    if (runCallbacks) RefreshBehaviour(b);
+}
+
+void Engine::RefreshBehaviour(Behaviour& b, bool allowCreate) {
+    SceneObject& obj = b.Object();
+    const Handle self = b.GetHandle();
+    auto alive = [&] { return HandleTable::Resolve(self) == &b; };
+    if (obj.activeInHierarchy_ && !b.destroying_ && !b.created_) {
+        if (!allowCreate) return;
+        b.created_ = true;
+        DT_CALLBACK(&b, "OnCreate", b.OnCreate());
+        if (!alive()) return;
+    }
+    const bool want = b.created_ && b.enabled_ && obj.activeInHierarchy_ && !b.destroying_;
+    if (want && !b.live_) {
+        b.live_ = true;
+        DT_CALLBACK(&b, "OnEnable", b.OnEnable());
+    } else if (!want && b.live_) {
+        b.live_ = false;
+        DT_CALLBACK(&b, "OnDisable", b.OnDisable());
+        if (alive() && !obj.activeInHierarchy_) StopRoutines(b, nullptr);
+    }
+}
+
+void Engine::RunCreationCallbacks(const std::vector<SceneObject*>& objects) {
+    std::vector<Handle> list;
+    for (SceneObject* o : objects)
+        for (const auto& c : o->Components())
+            if (c->IsBehaviour()) list.push_back(c->GetHandle());
+    for (Handle h : list) {
+        auto* b = static_cast<Behaviour*>(HandleTable::Resolve(h));
+        if (!b || b->created_ || b->destroying_ || !b->Object().activeInHierarchy_) continue;
+        b->created_ = true;
+        DT_CALLBACK(b, "OnCreate", b->OnCreate());
+    }
+    for (Handle h : list)
+        if (auto* b = static_cast<Behaviour*>(HandleTable::Resolve(h))) RefreshBehaviour(*b, false);
+}
+
+std::vector<SceneObject*> Engine::Roots() const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_)
+        if (o && !o->destroyed_ && !o->transform_->Parent()) out.push_back(o.get());
+    return out;
+}
+
+std::vector<SceneObject*> Engine::Objects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(objects_.size());
+    for (const auto& o : objects_)
+        if (o && !o->destroyed_) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* Engine::Find(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return nullptr;
+    const size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (!o || o->destroyed_ || o->transform_->Parent() || o->name_ != rootName) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (Transform* t = o->transform_->Find(std::string(path.substr(slash + 1)))) return &t->Object();
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::FindWithTag(const std::string& tag) const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_)
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+void Engine::KeepAcrossLoads(SceneObject* obj) {
+    if (!obj) return;
+    SceneObject& root = obj->transform_->Root().Object();
+    if (&root != obj) Log::Warning("KeepAcrossLoads on '" + obj->Path() + "': kept its root '" + root.Name() + "'");
+    root.keepAcrossLoads_ = true;
+}
+
+bool Engine::IsKeptAcrossLoads(const SceneObject* obj) const {
+    return obj && const_cast<SceneObject*>(obj)->transform_->Root().Object().keepAcrossLoads_;
+}
+
+void Engine::Destroy(SceneObject* obj, float delay) {
+    if (!obj || obj->destroyed_) return;
+    if (delay > 0.0f) {
+        timedDestroy_.push_back({obj->GetHandle(), Time::GameTimeExact() + delay});
+        return;
+    }
+    pendingDestroy_.push_back(obj);
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroying_) return;
+    if (dynamic_cast<Transform*>(c)) {
+        Log::Error("Destroy on '" + c->Path() + "': a transform cannot be removed from its object");
+        return;
+    }
+    pendingComponentDestroy_.push_back(c);
+}
+
+void Engine::DestroyImmediate(SceneObject* obj) {
+    if (!obj || obj->destroyed_) return;
+    DestroyTree(obj);
+}
+
+void Engine::DestroyImmediate(Component* c) {
+    if (!c || c->destroying_ || dynamic_cast<Transform*>(c)) return;
+    DestroyComponentNow(c);
+}
+
+void Engine::CollectTree(SceneObject* obj, std::vector<SceneObject*>& out) const {
+    out.push_back(obj);
+    for (Transform* child : obj->transform_->Children()) CollectTree(&child->Object(), out);
+}
+
+void Engine::DestroyTree(SceneObject* root) {
+    if (!root || root->destroyed_) return;
+    std::vector<SceneObject*> tree;
+    CollectTree(root, tree);
+    std::vector<Behaviour*> bs;
+    for (SceneObject* o : tree) {
+        o->destroyed_ = true;
+        for (const auto& c : o->components_) {
+            c->destroying_ = true;
+            if (c->IsBehaviour()) bs.push_back(static_cast<Behaviour*>(c.get()));
+        }
+    }
+    for (Behaviour* b : bs)
+        if (b->live_) {
+            b->live_ = false;
+            DT_CALLBACK(b, "OnDisable", b->OnDisable());
+        }
+    for (Behaviour* b : bs)
+        if (b->created_) DT_CALLBACK(b, "OnDestroy", b->OnDestroy());
+    for (Behaviour* b : bs) {
+        StopRoutines(*b, nullptr);
+        CancelInvokes(*b, nullptr);
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    }
+    if (Transform* parent = root->transform_->Parent()) {
+        auto& siblings = parent->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform_), siblings.end());
+        root->transform_->parent_ = nullptr;
+    }
+    // Children before parents. Memory is freed at the end of the frame, so a callback that
+    // destroyed its own object can still return safely; handles die now.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        SceneObject* o = *it;
+        if (o->slot_ < objects_.size() && objects_[o->slot_].get() == o) {
+            for (auto& c : o->components_) c->ReleaseHandle();
+            o->ReleaseHandle();
+            graveyard_.push_back(std::move(objects_[o->slot_]));
+        }
+    }
+    needsCompact_ = true;
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    SceneObject& obj = c->Object();
+    c->destroying_ = true;
+    if (c->IsBehaviour()) {
+        auto* b = static_cast<Behaviour*>(c);
+        if (b->live_) {
+            b->live_ = false;
+            DT_CALLBACK(b, "OnDisable", b->OnDisable());
+        }
+        if (b->created_) DT_CALLBACK(b, "OnDestroy", b->OnDestroy());
+        StopRoutines(*b, nullptr);
+        CancelInvokes(*b, nullptr);
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    }
+    auto& comps = obj.components_;
+    for (auto it = comps.begin(); it != comps.end(); ++it)
+        if (it->get() == c) {
+            (*it)->ReleaseHandle();
+            componentGraveyard_.push_back(std::move(*it));
+            comps.erase(it);
+            break;
+        }
+    needsCompact_ = true;
+}
+
+void Engine::ClearScene() {
+    RunHooks(HookPoint::SceneUnload);
+    for (SceneObject* root : Roots())
+        if (!root->keepAcrossLoads_) DestroyTree(root);
+    timedDestroy_.erase(std::remove_if(timedDestroy_.begin(), timedDestroy_.end(),
+                                       [](const TimedDestroy& t) { return !HandleTable::Resolve(t.object); }),
+                        timedDestroy_.end());
+}
+
+void Engine::FlushDestroyed() {
+    const double now = Time::GameTimeExact();
+    for (auto& t : timedDestroy_)
+        if (t.due <= now) {
+            if (auto* o = static_cast<SceneObject*>(HandleTable::Resolve(t.object))) pendingDestroy_.push_back(o);
+            t.object = Handle{};
+        }
+    timedDestroy_.erase(std::remove_if(timedDestroy_.begin(), timedDestroy_.end(),
+                                       [](const TimedDestroy& t) { return t.object.generation == 0; }),
+                        timedDestroy_.end());
+    // Destroy callbacks may destroy more: loop until nothing is pending.
+    while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+        std::vector<Handle> objs;
+        for (SceneObject* o : pendingDestroy_) objs.push_back(o->GetHandle());
+        std::vector<Handle> comps;
+        for (Component* c : pendingComponentDestroy_) comps.push_back(c->GetHandle());
+        pendingDestroy_.clear();
+        pendingComponentDestroy_.clear();
+        for (Handle h : comps)
+            if (auto* c = static_cast<Component*>(HandleTable::Resolve(h)); c && !c->destroying_) DestroyComponentNow(c);
+        for (Handle h : objs)
+            if (auto* o = static_cast<SceneObject*>(HandleTable::Resolve(h))) DestroyTree(o);
+    }
+}
+
+void Engine::Compact() {
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    size_t w = 0;
+    for (size_t r = 0; r < objects_.size(); ++r)
+        if (objects_[r]) {
+            objects_[r]->slot_ = w;
+            if (w != r) objects_[w] = std::move(objects_[r]);
+            ++w;
+        }
+    objects_.resize(w);
+    w = 0;
+    for (size_t r = 0; r < behaviours_.size(); ++r)
+        if (behaviours_[r]) {
+            behaviours_[r]->slot_ = w;
+            behaviours_[w++] = behaviours_[r];
+        }
+    behaviours_.resize(w);
+}
+
+// ---------------------------------------------------------------- copies
+
+SceneObject* Engine::CloneTree(SceneObject& src, Transform* parent, std::unordered_map<EngineObject*, EngineObject*>& map,
+                               std::vector<std::pair<Component*, Component*>>& pairs,
+                               std::vector<SceneObject*>& created) {
+    auto obj = std::make_unique<SceneObject>(*this, src.name_);
+    SceneObject* copy = obj.get();
+    RegisterObject(std::move(obj));
+    created.push_back(copy);
+    copy->tag_ = src.tag_;
+    copy->activeSelf_ = src.activeSelf_;
+    Transform& t = *copy->transform_;
+    t.localPosition_ = src.transform_->localPosition_;
+    t.localRotation_ = src.transform_->localRotation_;
+    t.localScale_ = src.transform_->localScale_;
+    if (parent) {
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+    }
+    map[&src] = copy;
+    map[src.transform_] = copy->transform_;
+    for (const auto& c : src.components_) {
+        if (c.get() == src.transform_ || c->destroying_) continue;
+        const TypeInfo* type = c->Type();
+        if (!type) continue;
+        auto nc = type->Create();
+        if (!nc) continue;
+        if (c->IsBehaviour())
+            static_cast<Behaviour&>(*nc).enabled_ = static_cast<const Behaviour&>(*c).enabled_;
+        Component* raw = copy->Attach(std::move(nc), false);
+        map[c.get()] = raw;
+        pairs.emplace_back(c.get(), raw);
+    }
+    for (Transform* child : src.transform_->children_)
+        if (!child->Object().destroyed_) CloneTree(child->Object(), copy->transform_, map, pairs, created);
+    return copy;
+}
+
+SceneObject* Engine::Instantiate(SceneObject& original, Transform* parent) {
+    return Instantiate(original, original.transform_->Position(), original.transform_->Rotation(), parent);
+}
+
+SceneObject* Engine::Instantiate(SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                                 Transform* parent) {
+    if (original.destroyed_) return nullptr;
+    std::unordered_map<EngineObject*, EngineObject*> map;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    std::vector<SceneObject*> created;
+    SceneObject* copy = CloneTree(original, parent, map, pairs, created);
+    const RemapFn remap = [&map](EngineObject* target) -> EngineObject* {
+        auto it = map.find(target);
+        return it == map.end() ? target : it->second;
+    };
+    for (auto& [from, to] : pairs)
+        if (const TypeInfo* type = from->Type())
+            for (const FieldInfo* f : type->Fields()) f->Copy(*from, *to, remap);
+    copy->transform_->SetPosition(position);
+    copy->transform_->SetRotation(rotation);
+    for (SceneObject* o : created) o->RefreshActiveInHierarchy(false);
+    for (SceneObject* o : created) {
+        const Transform* p = o->transform_->Parent();
+        o->activeInHierarchy_ = o->activeSelf_ && (!p || p->Object().activeInHierarchy_);
+    }
+    RunCreationCallbacks(created);
+    return copy;
+}
+
+// ---------------------------------------------------------------- hooks
+
+int Engine::AddHook(HookPoint point, std::function<void()> fn) {
+    hooks_.push_back({nextHookId_, point, std::move(fn)});
+    return nextHookId_++;
+}
+
+void Engine::RemoveHook(int id) {
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; }),
+                 hooks_.end());
+}
+
+void Engine::RunHooks(HookPoint point) {
+    for (size_t i = 0; i < hooks_.size(); ++i)
+        if (hooks_[i].point == point) {
+            auto fn = hooks_[i].fn;   // a hook may add hooks
+            fn();
+        }
+}
+
+// ---------------------------------------------------------------- routines and delayed calls
+
+void Engine::StartRoutine(Behaviour& owner, Routine routine, const std::string& name) {
+    if (!routine) return;
+    if (!owner.Object().activeInHierarchy_ || owner.destroying_) {
+        Log::Error(fmt::format("{}.StartRoutine on '{}': the object is inactive", owner.TypeName(), owner.Path()));
+        return;
+    }
+    routines_.push_back({owner.GetHandle(), name, routine.Release(), false});
+    const size_t index = routines_.size() - 1;
+    ResumeOne(routines_[index]);
+}
+
+// Resumes one routine; true while it goes on.
+bool Engine::ResumeOne(RoutineEntry& entry) {
+    Routine::Handle h = entry.handle;
+    const Handle owner = entry.owner;
+    auto* b = static_cast<Behaviour*>(HandleTable::Resolve(owner));
+    h.promise().wait = RoutineWait{};
+    ++runningRoutines_;
+    h.resume();
+    --runningRoutines_;
+    // `entry` may have moved: find it again by handle.
+    if (h.promise().error) {
+        ReportFault(b, "routine", h.promise().error);
+        h.promise().error = nullptr;
+        for (auto& e : routines_)
+            if (e.handle == h) e.stopped = true;
+        return false;
+    }
+    if (h.done()) {
+        for (auto& e : routines_)
+            if (e.handle == h) e.stopped = true;
+        return false;
+    }
+    return true;
+}
+
+void Engine::ResumeRoutines(bool endOfFrame) {
+    const long long frame = Time::FrameCount();
+    const double game = Time::GameTimeExact();
+    const double real = Time::RealTimeExact();
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (routines_[i].stopped) continue;
+        if (!HandleTable::Resolve(routines_[i].owner)) {
+            routines_[i].stopped = true;
+            continue;
+        }
+        const RoutineWait& w = routines_[i].handle.promise().wait;
+        bool due = false;
+        using K = RoutineWait::Kind;
+        if (endOfFrame) {
+            due = w.kind == K::EndOfFrame;
+        } else {
+            switch (w.kind) {
+            case K::None: due = true; break;
+            case K::NextFrame: due = frame > w.frame; break;
+            case K::GameTime: due = game >= w.until && frame > w.frame; break;
+            case K::RealTime: due = real >= w.until && frame > w.frame; break;
+            case K::EndOfFrame: due = false; break;
+            case K::Operation: due = !w.operation || w.operation->IsDone(); break;
+            }
+        }
+        if (due) ResumeOne(routines_[i]);
+    }
+    if (runningRoutines_ == 0) {
+        std::vector<Routine::Handle> dead;
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [&](const RoutineEntry& e) {
+                                           if (e.stopped) dead.push_back(e.handle);
+                                           return e.stopped;
+                                       }),
+                        routines_.end());
+        for (auto h : dead) h.destroy();
+    }
+}
+
+void Engine::StopRoutines(const Behaviour& owner, const std::string* name) {
+    const Handle h = owner.GetHandle();
+    for (auto& e : routines_)
+        if (e.owner == h && (!name || e.name == *name)) e.stopped = true;
+}
+
+void Engine::AddInvoke(Behaviour& owner, const std::string& op, float delay, float repeat) {
+    const TypeInfo* type = owner.Type();
+    if (!type || (!type->FindOperation(op) && !type->FindRoutine(op))) {
+        Log::Error(fmt::format("{}.Invoke on '{}': no operation named '{}'", owner.TypeName(), owner.Path(), op));
+        return;
+    }
+    invokes_.push_back({owner.GetHandle(), op, Time::GameTimeExact() + std::max(0.0f, delay), repeat, false});
+}
+
+void Engine::CancelInvokes(const Behaviour& owner, const std::string* name) {
+    const Handle h = owner.GetHandle();
+    for (auto& e : invokes_)
+        if (e.owner == h && (!name || e.op == *name)) e.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Behaviour& owner, const std::string& name) const {
+    const Handle h = owner.GetHandle();
+    for (const auto& e : invokes_)
+        if (!e.cancelled && e.owner == h && e.op == name) return true;
+    return false;
+}
+
+void Engine::RunInvokes() {
+    const double now = Time::GameTimeExact();
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled || invokes_[i].due > now) continue;
+        auto* owner = static_cast<Behaviour*>(HandleTable::Resolve(invokes_[i].owner));
+        if (!owner) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        const std::string op = invokes_[i].op;
+        if (invokes_[i].repeat > 0.0f) invokes_[i].due += invokes_[i].repeat;
+        else invokes_[i].cancelled = true;
+        CallOperation(*owner, op);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
+                   invokes_.end());
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::RunStarts() {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->live_ || b->started_) continue;
+        b->started_ = true;
+        DT_CALLBACK(b, "Start", b->Start());
+    }
+}
+
+void Engine::Frame(float realDelta) {
+    inFrame_ = true;
+    auto& t = Time::S();
+    // 1. input and scene swap
+    Input::BeginFrame();
+    RunHooks(HookPoint::FrameStart);
+    // 2. time
+    if (!std::isfinite(realDelta) || realDelta < 0.0f) realDelta = 0.0f;
+    t.unscaledDeltaTime = std::min(realDelta, kMaxDelta);
+    t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+    t.gameTime += t.deltaTime;
+    t.realTime += t.unscaledDeltaTime;
+    ++t.frameCount;
+    // 3. first ticks
+    RunStarts();
+    // 4. fixed steps
+    t.fixedAccumulator += t.deltaTime;
+    int steps = 0;
+    const double fixed = t.fixedDeltaTime;
+    while (t.fixedAccumulator + 1e-9 >= fixed && steps < kMaxFixedSteps) {
+        t.inFixedStep = true;
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->live_ || !b->started_) continue;
+            DT_CALLBACK(b, "FixedUpdate", b->FixedUpdate());
+        }
+        RunHooks(HookPoint::FixedStep);
+        t.inFixedStep = false;
+        t.fixedAccumulator -= fixed;
+        ++steps;
+    }
+    if (t.fixedAccumulator > fixed) t.fixedAccumulator = fixed;   // do not spiral after a stall
+    // 5. Update, routines, delayed calls
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->live_ || !b->started_) continue;
+            DT_CALLBACK(b, "Update", b->Update());
+        }
+    }
+    ResumeRoutines(false);
+    RunInvokes();
+    RunHooks(HookPoint::AfterUpdate);
+    // 6. LateUpdate, render, end of frame, destruction
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->live_ || !b->started_) continue;
+            DT_CALLBACK(b, "LateUpdate", b->LateUpdate());
+        }
+    }
+    RunHooks(HookPoint::Render);
+    ResumeRoutines(true);
+    RunHooks(HookPoint::EndOfFrame);
+    FlushDestroyed();
+    inFrame_ = false;
+    Compact();
+}
+
+void Engine::RunFrames(int count, float delta) {
+    for (int i = 0; i < count; ++i) Frame(delta);
+}
+
+} // namespace dt

@@ -1,0 +1,206 @@
+#pragma once
+// The engine: owns the scene objects and behaviours and runs the frame.
+//
+// Frame(realDelta):
+//   1. input frame begins; frame-start hooks (a finished background load swaps scenes here)
+//   2. unscaled delta = real delta (capped at 1/3 s); delta = unscaled x timeScale
+//   3. Start for behaviours not yet started
+//   4. fixed steps of 0.02 s game time (at most 8): FixedUpdate, then fixed-step hooks (physics
+//      and its contact callbacks); none at time scale 0
+//   5. Update; then routines and delayed calls that are due
+//   6. LateUpdate; render hooks; end-of-frame routines; then objects destroyed with Destroy go
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+
+namespace dt {
+
+class KeyValueStore;
+struct SpawnTemplate;
+
+// A platform service owned by the engine (physics world, audio backend, ...).
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+};
+
+enum class HookPoint { FrameStart, FixedStep, AfterUpdate, Render, EndOfFrame, SceneUnload };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (the last one constructed and still alive).
+    static Engine& Current();
+    static bool HasCurrent();
+
+    void Frame(float realDelta);
+    // Runs frames of a fixed delta (tests and the runner).
+    void RunFrames(int count, float delta = 1.0f / 60.0f);
+
+    // Objects.
+    SceneObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+    void Destroy(SceneObject* obj, float delaySeconds = 0.0f);
+    void Destroy(Component* component);
+    void DestroyImmediate(SceneObject* obj);
+    void DestroyImmediate(Component* component);
+    void KeepAcrossLoads(SceneObject* obj);
+    bool IsKeptAcrossLoads(const SceneObject* obj) const;
+    // Copies a live object tree (references inside it are remapped to the copy).
+    SceneObject* Instantiate(SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                             Transform* parent = nullptr);
+    SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
+    // Builds a spawn template; faults in it are logged and the copy built as far as it goes.
+    SceneObject* Instantiate(const SpawnTemplate& tpl, const Vector3& position, const Quaternion& rotation,
+                             Transform* parent = nullptr);
+    // Root objects in creation order.
+    std::vector<SceneObject*> Roots() const;
+    // "A/B/C" from a root; nullptr if none.
+    SceneObject* Find(std::string_view path) const;
+    std::vector<SceneObject*> FindWithTag(const std::string& tag) const;
+    // All live objects in creation order.
+    std::vector<SceneObject*> Objects() const;
+    template <class T>
+    T* FindComponent() const {
+        for (const auto& o : objects_)
+            if (o && !o->destroyed_)
+                if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    // Destroys every object that is not kept across loads (a scene swap).
+    void ClearScene();
+
+    // Runs the creation callbacks for objects built without them (a scene load or a copy):
+    // first OnCreate for every behaviour on an active object, then OnEnable for the enabled ones.
+    void RunCreationCallbacks(const std::vector<SceneObject*>& objects);
+
+    // Services and hooks for the platform layer.
+    template <class S>
+    S& Service() {
+        auto key = std::type_index(typeid(S));
+        auto it = services_.find(key);
+        if (it == services_.end()) {
+            auto s = std::make_unique<S>(*this);
+            S* raw = s.get();
+            services_.emplace(key, std::move(s));
+            serviceOrder_.push_back(key);
+            return *raw;
+        }
+        return static_cast<S&>(*it->second);
+    }
+    template <class S>
+    S* FindService() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+    int AddHook(HookPoint point, std::function<void()> fn);
+    void RemoveHook(int id);
+
+    // The save store (an in-memory one until the app sets a file store).
+    KeyValueStore& Store();
+    void SetStore(std::unique_ptr<KeyValueStore> store);
+    static KeyValueStore& SaveStore() { return Current().Store(); }
+
+    // Name of the scene loaded last ("" before any).
+    const std::string& SceneName() const { return sceneName_; }
+    void SetSceneName(std::string name) { sceneName_ = std::move(name); }
+
+    // Runs `fn` as a callback of `component`: a configuration fault (missing reference, index
+    // out of range) or any other exception is logged as one error line
+    // "<Class>.<operation> on '<path>': <what>", and false is returned.
+    static bool Guard(const Component* component, std::string_view operation, const std::function<void()>& fn);
+    // Calls a bound operation by name (buttons, Invoke, the runner); logs an unknown name.
+    static bool CallOperation(Component& component, const std::string& operation);
+
+    // Routines (used by Behaviour).
+    void StartRoutine(Behaviour& owner, Routine routine, const std::string& name);
+    void StopRoutines(const Behaviour& owner, const std::string* name);
+    void AddInvoke(Behaviour& owner, const std::string& op, float delay, float repeat);
+    void CancelInvokes(const Behaviour& owner, const std::string* name);
+    bool IsInvoking(const Behaviour& owner, const std::string& name) const;
+    size_t RoutineCount() const { return routines_.size(); }
+
+    // Internal (SceneObject, Behaviour): state changes that need callbacks.
+    void OnComponentAttached(Component& c, bool runCallbacks);
+    void RefreshBehaviour(Behaviour& b, bool allowCreate = true);
+    void RegisterObject(std::unique_ptr<SceneObject> obj);
+    bool InFrame() const { return inFrame_; }
+    // Frees the memory of destroyed objects now (the frame does it at its end).
+    void CollectGarbage() { Compact(); }
+
+private:
+    struct RoutineEntry {
+        Handle owner;
+        std::string name;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+    struct InvokeEntry {
+        Handle owner;
+        std::string op;
+        double due;
+        float repeat;
+        bool cancelled = false;
+    };
+    struct TimedDestroy {
+        Handle object;
+        double due;
+    };
+    struct Hook {
+        int id;
+        HookPoint point;
+        std::function<void()> fn;
+    };
+
+    void RunHooks(HookPoint point);
+    void RunStarts();
+    void ResumeRoutines(bool endOfFrame);
+    bool ResumeOne(RoutineEntry& e);
+    void RunInvokes();
+    void FlushDestroyed();
+    void DestroyTree(SceneObject* obj);
+    void DestroyComponentNow(Component* c);
+    void Compact();
+    void CollectTree(SceneObject* obj, std::vector<SceneObject*>& out) const;
+    SceneObject* CloneTree(SceneObject& src, Transform* parent, std::unordered_map<EngineObject*, EngineObject*>& map,
+                           std::vector<std::pair<Component*, Component*>>& pairs, std::vector<SceneObject*>& created);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;   // creation order; null slots until compacted
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;            // destroyed, freed at the end of the frame
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    int runningRoutines_ = 0;
+    std::vector<Behaviour*> behaviours_;                   // creation order; null slots until compacted
+    std::vector<SceneObject*> pendingDestroy_;
+    std::vector<Component*> pendingComponentDestroy_;
+    std::vector<TimedDestroy> timedDestroy_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
+    std::vector<std::type_index> serviceOrder_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::string sceneName_;
+    bool inFrame_ = false;
+    bool needsCompact_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// Shorthands for game code.
+inline Engine& CurrentEngine() { return Engine::Current(); }
+
+} // namespace dt

@@ -1,0 +1,134 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/core/SceneObject.h"
+
+namespace dt {
+
+Vector3 Transform::Position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::Rotation() const {
+    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : glm::normalize(q);
+}
+
+Vector3 Transform::LossyScale() const {
+    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
+
+glm::mat4 Transform::LocalToWorldMatrix() const {
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.0f);
+    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(LocalToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(glm::inverse(LocalToWorldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& up) {
+    const Vector3 dir = target - Position();
+    if (glm::length(dir) < 1e-6f) return;
+    SetRotation(math::LookRotation(dir, up));
+}
+
+void Transform::Rotate(const Vector3& euler, Space space) {
+    const Quaternion q = math::Euler(euler);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
+    else SetRotation(q * Rotation());
+}
+
+void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
+    if (glm::length(axis) < 1e-6f) return;
+    const Quaternion q = glm::angleAxis(degrees * math::Deg2Rad, glm::normalize(axis));
+    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
+    else SetRotation(q * Rotation());
+}
+
+void Transform::Translate(const Vector3& delta, Space space) {
+    if (space == Space::Self) SetPosition(Position() + Rotation() * delta);
+    else SetPosition(Position() + delta);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return;   // would make a cycle
+    const Vector3 pos = Position();
+    const Quaternion rot = Rotation();
+    const Vector3 scale = LossyScale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(pos);
+        SetRotation(rot);
+        const Vector3 ps = parent_ ? parent_->LossyScale() : Vector3(1);
+        localScale_ = Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                              ps.z != 0 ? scale.z / ps.z : scale.z);
+    }
+    Object().RefreshActiveInHierarchy(true);
+}
+
+Transform* Transform::GetChild(int i) const {
+    if (i < 0 || i >= static_cast<int>(children_.size())) return nullptr;
+    return children_[static_cast<size_t>(i)];
+}
+
+Transform* Transform::Find(const std::string& path) const {
+    const Transform* cur = this;
+    std::stringstream ss(path);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur->parent_;
+            if (!cur) return nullptr;
+            continue;
+        }
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (!c->Object().IsDestroyed() && c->Object().Name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+} // namespace dt

@@ -1,0 +1,72 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace dt {
+
+enum class Space { Self, World };
+
+class Transform : public Component {
+public:
+    // Local values (relative to the parent).
+    const Vector3& LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    const Quaternion& LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    const Vector3& LocalScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    // Local Euler angles in degrees, each read back in [0, 360).
+    Vector3 LocalEulerAngles() const { return math::ToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = math::Euler(degrees); }
+
+    // World values.
+    Vector3 Position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
+    Vector3 LossyScale() const;
+
+    Vector3 Forward() const { return Rotation() * math::Forward(); }
+    Vector3 Right() const { return Rotation() * math::Right(); }
+    Vector3 Up() const { return Rotation() * math::Up(); }
+
+    // Turns so that +Z points at the target, keeping +Y toward the world up vector.
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = math::Up());
+    void LookAt(const Transform& target) { LookAt(target.Position()); }
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+    void Translate(const Vector3& delta, Space space = Space::Self);
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
+    Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(Rotation()) * world; }
+    glm::mat4 LocalToWorldMatrix() const;
+
+    Transform* Parent() const { return parent_; }
+    // Re-parents; with worldPositionStays the world placement is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& Children() const { return children_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    // Finds a descendant by a "A/B/C" path of names.
+    Transform* Find(const std::string& path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& Root();
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+} // namespace dt

@@ -1,0 +1,243 @@
+#pragma once
+// The type registry: every component class registers its name, a factory, its designer fields
+// and its bound operations. Scenes, copies, state dumps, the checker and the runner all go
+// through it.
+//
+//   void Checkpoint::Describe(TypeBuilder<Checkpoint>& type) {
+//       type.Field("billBoardObject", &Checkpoint::billBoardObject, Required);
+//       type.Operation("Reset", &Checkpoint::Reset);
+//   }
+//   DT_REGISTER_COMPONENT(Checkpoint)
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+namespace dt {
+
+using Json = nlohmann::json;
+class Behaviour;
+class EngineObject;
+class SceneObject;
+
+enum class FieldUse { Optional, Required };
+inline constexpr FieldUse Optional = FieldUse::Optional;
+inline constexpr FieldUse Required = FieldUse::Required;
+
+// One problem found in designer data.
+struct DataError {
+    std::string file;
+    std::string pointer;   // JSON pointer into the file
+    std::string message;
+    std::string ToString() const;
+};
+
+// What field readers need from the scene being built.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    // Resolves "@A/B" (or "@./B" inside a template); nullptr and `error` set when it fails.
+    virtual SceneObject* ResolveObject(const std::string& path, std::string& error) = 0;
+    // Resolves "$Name" to a spawn template.
+    virtual bool ResolveTemplate(const std::string& name, struct SpawnTemplate& out, std::string& error) = 0;
+};
+
+// Maps objects of a copied tree to their copies.
+using RemapFn = std::function<EngineObject*(EngineObject*)>;
+
+class FieldInfo {
+public:
+    FieldInfo(std::string name, FieldUse use) : name_(std::move(name)), use_(use) {}
+    virtual ~FieldInfo() = default;
+    const std::string& Name() const { return name_; }
+    bool IsRequired() const { return use_ == FieldUse::Required; }
+
+    // Reads the value; false with `error` set when the value does not fit the field.
+    virtual bool Read(Component& c, const Json& value, ReadContext& ctx, std::string& error) const = 0;
+    virtual Json Write(const Component& c) const = 0;
+    virtual void Copy(const Component& from, Component& to, const RemapFn& remap) const = 0;
+    // For required references: whether it (or any element) is empty.
+    virtual bool IsUnset(const Component&) const { return false; }
+    // Whether a Ref at this address belongs to this field (to name the field in a fault).
+    virtual bool OwnsAddress(const Component&, const void*) const { return false; }
+
+private:
+    std::string name_;
+    FieldUse use_;
+};
+
+class TypeInfo {
+public:
+    struct Operation {
+        std::string name;
+        std::function<void(Component&)> call;
+        std::function<bool(const void* memberFn, size_t size)> matches;
+    };
+    struct RoutineOp {
+        std::string name;
+        std::function<Routine(Component&)> make;
+    };
+
+    const std::string& Name() const { return name_; }
+    std::type_index CppType() const { return type_; }
+    bool IsBehaviour() const { return isBehaviour_; }
+    std::unique_ptr<Component> Create() const { return factory_(); }
+
+    // Fields of this type and its registered bases (base fields first).
+    std::vector<const FieldInfo*> Fields() const;
+    const FieldInfo* FindField(const std::string& name) const;
+    const Operation* FindOperation(const std::string& name) const;
+    const RoutineOp* FindRoutine(const std::string& name) const;
+    // Name of the bound operation that is this member function, or "" if none.
+    std::string OperationName(const void* memberFn, size_t size) const;
+    std::vector<std::string> OperationNames() const;
+    const TypeInfo* Base() const;
+
+private:
+    template <class T>
+    friend class TypeBuilder;
+    friend class TypeRegistry;
+    std::string name_;
+    std::type_index type_ = typeid(void);
+    std::type_index baseType_ = typeid(void);
+    bool isBehaviour_ = false;
+    std::function<std::unique_ptr<Component>()> factory_;
+    std::vector<std::unique_ptr<FieldInfo>> fields_;
+    std::vector<Operation> operations_;
+    std::vector<RoutineOp> routines_;
+};
+
+class TypeRegistry {
+public:
+    template <class T>
+    static bool Register(const std::string& name);
+    static const TypeInfo* Find(const std::string& name);
+    static const TypeInfo* Find(std::type_index type);
+    template <class T>
+    static const TypeInfo* Of() { return Find(std::type_index(typeid(T))); }
+    static std::vector<const TypeInfo*> All();
+    // A readable name for a C++ type: the registered name, else the demangled one.
+    static std::string NameOf(std::type_index type);
+
+private:
+    static void Add(std::unique_ptr<TypeInfo> info);
+};
+
+// Enumerations used in designer data register their value names.
+class EnumRegistry {
+public:
+    using Names = std::vector<std::pair<std::string, int>>;
+    template <class E>
+    static bool Register(Names names) {
+        Add(std::type_index(typeid(E)), std::move(names));
+        return true;
+    }
+    static const Names* Find(std::type_index type);
+
+private:
+    static void Add(std::type_index type, Names names);
+};
+
+} // namespace dt
+
+#include "engine/core/FieldCodecs.h"
+
+namespace dt {
+
+template <class T, class V>
+class MemberField : public FieldInfo {
+public:
+    MemberField(std::string name, V T::*member, FieldUse use) : FieldInfo(std::move(name), use), member_(member) {}
+    bool Read(Component& c, const Json& value, ReadContext& ctx, std::string& error) const override {
+        V parsed = static_cast<T&>(c).*member_;
+        if (!Codec<V>::Read(value, parsed, ctx, error)) return false;
+        static_cast<T&>(c).*member_ = std::move(parsed);
+        return true;
+    }
+    Json Write(const Component& c) const override { return Codec<V>::Write(static_cast<const T&>(c).*member_); }
+    void Copy(const Component& from, Component& to, const RemapFn& remap) const override {
+        Codec<V>::Copy(static_cast<const T&>(from).*member_, static_cast<T&>(to).*member_, remap);
+    }
+    bool IsUnset(const Component& c) const override { return Codec<V>::IsUnset(static_cast<const T&>(c).*member_); }
+    bool OwnsAddress(const Component& c, const void* address) const override {
+        return Codec<V>::OwnsAddress(static_cast<const T&>(c).*member_, address);
+    }
+
+private:
+    V T::*member_;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    // Inherit the fields and operations of a registered base class.
+    template <class B>
+    TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.baseType_ = std::type_index(typeid(B));
+        return *this;
+    }
+
+    template <class V>
+    TypeBuilder& Field(const std::string& name, V T::*member, FieldUse use = Optional) {
+        info_.fields_.push_back(std::make_unique<MemberField<T, V>>(name, member, use));
+        return *this;
+    }
+
+    TypeBuilder& Operation(const std::string& name, void (T::*fn)()) {
+        TypeInfo::Operation op;
+        op.name = name;
+        op.call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+        op.matches = [fn](const void* other, size_t size) {
+            return size == sizeof(fn) && std::memcmp(other, &fn, sizeof(fn)) == 0;
+        };
+        info_.operations_.push_back(std::move(op));
+        return *this;
+    }
+
+    TypeBuilder& RoutineOperation(const std::string& name, Routine (T::*fn)()) {
+        info_.routines_.push_back({name, [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+bool TypeRegistry::Register(const std::string& name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name_ = name;
+    info->type_ = std::type_index(typeid(T));
+    info->isBehaviour_ = std::is_base_of_v<Behaviour, T>;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info->factory_ = [] { return std::unique_ptr<Component>(new T()); };
+    else
+        info->factory_ = [] { return std::unique_ptr<Component>(); };
+    TypeBuilder<T> builder(*info);
+    T::Describe(builder);
+    Add(std::move(info));
+    return true;
+}
+
+} // namespace dt
+
+#ifndef DT_CONCAT
+#define DT_CONCAT_INNER(a, b) a##b
+#define DT_CONCAT(a, b) DT_CONCAT_INNER(a, b)
+#endif
+// Registers a component class under its own name (its static Describe lists its fields).
+#define DT_REGISTER_COMPONENT(Type) \
+    static const bool DT_CONCAT(dtRegistered_, __LINE__) = ::dt::TypeRegistry::Register<Type>(#Type);
+#define DT_REGISTER_ENUM(Type, ...) \
+    static const bool DT_CONCAT(dtRegisteredEnum_, __LINE__) = ::dt::EnumRegistry::Register<Type>({__VA_ARGS__});

@@ -1,0 +1,24 @@
+#pragma once
+// Named input axes and buttons. Backends (the SDL devices, the runner's scripted input) write
+// them; game code reads them. Axes: "steer", "throttle", "brake", "handbrake", "tiltX", "tiltY".
+#include <string>
+
+namespace dt {
+
+class Input {
+public:
+    static float GetAxis(const std::string& name);
+    static void SetAxis(const std::string& name, float value);
+    // Buttons by name ("camera", "reset", "back", ...): held, and pressed during this frame.
+    static bool GetButton(const std::string& name);
+    static bool GetButtonDown(const std::string& name);
+    static void SetButton(const std::string& name, bool held);
+    // Called by the engine at the start of every frame: "down" edges last one frame.
+    static void BeginFrame();
+    static void Reset();
+    // Whether the device reports an accelerometer (tilt steering).
+    static bool HasAccelerometer();
+    static void SetHasAccelerometer(bool has);
+};
+
+} // namespace dt

@@ -1,0 +1,38 @@
+#pragma once
+// Builds scene objects from JSON scene documents and spawn templates (format: docs/scene-format.md).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace dt {
+
+struct BuildOptions {
+    bool runCallbacks = true;   // OnCreate/OnEnable once the objects are built
+    bool strict = false;        // also report unset required fields (the checker)
+};
+
+class SceneLoader {
+public:
+    // Reads and parses a JSON file; nullopt with an error when it cannot.
+    static std::optional<Json> ReadJson(const std::string& path, std::vector<DataError>& errors);
+    // Builds every object of a scene document; problems go to `errors`, and what can be built is.
+    static std::vector<SceneObject*> BuildScene(Engine& engine, const Json& doc, const std::string& file,
+                                                std::vector<DataError>& errors, BuildOptions options = {});
+    // Builds a spawn template under `parent` at a placement.
+    static SceneObject* BuildTemplate(Engine& engine, const SpawnTemplate& tpl, const Vector3& position,
+                                      const Quaternion& rotation, Transform* parent, std::vector<DataError>& errors,
+                                      BuildOptions options = {});
+    // Validates a scene file without running it: format, types, fields, references, required
+    // references, and every template it defines or uses.
+    static std::vector<DataError> Check(const std::string& path);
+    // A template from assets/templates/<name>.json (cached).
+    static std::optional<SpawnTemplate> LoadSharedTemplate(const std::string& name, std::string& error);
+};
+
+} // namespace dt
