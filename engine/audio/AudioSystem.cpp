@@ -1,0 +1,119 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SoundClip.h"
+#include "engine/core/Time.h"
+
+namespace dt {
+
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
+    hook_ = engine_.AddHook(HookPoint::EndOfFrame, [this] { Advance(); });
+}
+
+AudioSystem::~AudioSystem() {
+    if (output_)
+        for (const auto& v : voices_) output_->Stop(v.id);
+}
+
+void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) { output_ = std::move(output); }
+
+void AudioSystem::SetPaused(bool paused) {
+    paused_ = paused;
+    if (output_) output_->SetPaused(paused);
+}
+
+int AudioSystem::TimesPlayed(const std::string& clipName) const {
+    return static_cast<int>(std::count_if(history_.begin(), history_.end(),
+                                          [&](const PlayRecord& r) { return r.clip == clipName; }));
+}
+
+int AudioSystem::PlayingVoices() const { return static_cast<int>(voices_.size()); }
+
+float AudioSystem::GainOf(const Voice& v) const {
+    auto* s = static_cast<AudioSource*>(HandleTable::Resolve(v.source));
+    if (!s || s->mute) return 0.0f;
+    return std::clamp(s->volume, 0.0f, 1.0f) * v.volumeScale;
+}
+
+float AudioSystem::PitchOf(const Voice& v) const {
+    auto* s = static_cast<AudioSource*>(HandleTable::Resolve(v.source));
+    return s ? s->pitch : 1.0f;
+}
+
+int AudioSystem::StartVoice(AudioSource& source, std::shared_ptr<SoundClip> clip, bool loop, float volume,
+                            bool oneShot) {
+    Voice v{nextVoice_++, source.GetHandle(), std::move(clip), loop, volume, 0.0, oneShot};
+    history_.push_back({v.clip->Name(), source.Path(), oneShot, loop, Time::FrameCount()});
+    if (output_) output_->Start(v.id, *v.clip, loop, GainOf(v), PitchOf(v), 0.0f);
+    voices_.push_back(std::move(v));
+    return voices_.back().id;
+}
+
+void AudioSystem::StopVoice(int voice) {
+    auto it = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+    if (it == voices_.end()) return;
+    if (output_) output_->Stop(it->id);
+    voices_.erase(it);
+}
+
+void AudioSystem::StopAll(const AudioSource& source) {
+    const Handle h = source.GetHandle();
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (it->source == h) {
+            if (output_) output_->Stop(it->id);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool AudioSystem::IsPlaying(int voice) const {
+    return std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+}
+
+bool AudioSystem::AnyPlaying(const AudioSource& source) const {
+    const Handle h = source.GetHandle();
+    return std::any_of(voices_.begin(), voices_.end(), [h](const Voice& v) { return v.source == h; });
+}
+
+float AudioSystem::VoiceTime(int voice) const {
+    for (const auto& v : voices_)
+        if (v.id == voice) return static_cast<float>(v.position);
+    return 0.0f;
+}
+
+void AudioSystem::Refresh(const AudioSource& source) {
+    if (!output_) return;
+    const Handle h = source.GetHandle();
+    for (const auto& v : voices_)
+        if (v.source == h) output_->Update(v.id, GainOf(v), PitchOf(v));
+}
+
+void AudioSystem::Advance() {
+    if (paused_) return;
+    const double dt = Time::UnscaledDeltaTime();
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (!HandleTable::Resolve(it->source)) {
+            if (output_) output_->Stop(it->id);
+            it = voices_.erase(it);
+            continue;
+        }
+        const double length = it->clip->Length();
+        const float pitch = std::fabs(PitchOf(*it));
+        it->position += dt * pitch;
+        if (it->loop && length > 0) {
+            it->position = std::fmod(it->position, length);
+        } else if (it->position >= length) {
+            if (output_) output_->Stop(it->id);
+            it = voices_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+} // namespace dt

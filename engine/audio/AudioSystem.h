@@ -1,0 +1,84 @@
+#pragma once
+// The audio service. It keeps the playing voices (one per AudioSource play or one-shot) and
+// advances them with unscaled frame time, so sounds go on while the game is paused. Every start
+// is recorded, so tests and the runner can ask what played. An output (OpenAL, or none) mirrors
+// the voices to a device.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace dt {
+
+class SoundClip;
+class AudioSource;
+
+// A device that plays the voices; the headless engine has none.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual void Start(int voice, const SoundClip& clip, bool loop, float gain, float pitch, float offsetSeconds) = 0;
+    virtual void Update(int voice, float gain, float pitch) = 0;
+    virtual void Stop(int voice) = 0;
+    virtual void SetListener(const Vector3& position, const Quaternion& rotation) = 0;
+    virtual void SetPaused(bool paused) = 0;
+};
+
+class AudioSystem : public EngineService {
+public:
+    struct PlayRecord {
+        std::string clip;
+        std::string source;   // object path
+        bool oneShot;
+        bool loop;
+        long long frame;
+    };
+
+    explicit AudioSystem(Engine& engine);
+    ~AudioSystem() override;
+    static AudioSystem& Get() { return Engine::Current().Service<AudioSystem>(); }
+
+    void SetOutput(std::unique_ptr<AudioOutput> output);
+    AudioOutput* Output() const { return output_.get(); }
+    // Focus loss: voices stand still.
+    void SetPaused(bool paused);
+
+    int TimesPlayed(const std::string& clipName) const;
+    const std::vector<PlayRecord>& History() const { return history_; }
+    int PlayingVoices() const;
+
+    // Used by AudioSource.
+    int StartVoice(AudioSource& source, std::shared_ptr<SoundClip> clip, bool loop, float volume, bool oneShot);
+    void StopVoice(int voice);
+    void StopAll(const AudioSource& source);
+    bool IsPlaying(int voice) const;
+    bool AnyPlaying(const AudioSource& source) const;
+    void Refresh(const AudioSource& source);   // volume, pitch or mute changed
+    float VoiceTime(int voice) const;
+
+private:
+    struct Voice {
+        int id;
+        Handle source;
+        std::shared_ptr<SoundClip> clip;
+        bool loop;
+        float volumeScale;
+        double position = 0;   // seconds into the clip
+        bool oneShot;
+    };
+    void Advance();
+    float GainOf(const Voice& v) const;
+    float PitchOf(const Voice& v) const;
+
+    Engine& engine_;
+    std::vector<Voice> voices_;
+    std::vector<PlayRecord> history_;
+    std::unique_ptr<AudioOutput> output_;
+    int nextVoice_ = 1;
+    int hook_ = 0;
+    bool paused_ = false;
+};
+
+} // namespace dt

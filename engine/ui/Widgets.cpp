@@ -1,0 +1,200 @@
+#include "engine/ui/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+
+namespace dt {
+
+DT_REGISTER_ENUM(TextAlign, {"Left", 0}, {"Center", 1}, {"Right", 2})
+
+void Canvas::Describe(TypeBuilder<Canvas>& type) {
+    type.Field("referenceResolution", &Canvas::referenceResolution);
+    type.Field("sortingOrder", &Canvas::sortingOrder);
+}
+DT_REGISTER_COMPONENT(Canvas)
+
+void UIRect::Describe(TypeBuilder<UIRect>& type) {
+    type.Field("anchorMin", &UIRect::anchorMin);
+    type.Field("anchorMax", &UIRect::anchorMax);
+    type.Field("pivot", &UIRect::pivot);
+    type.Field("position", &UIRect::position);
+    type.Field("size", &UIRect::size);
+}
+DT_REGISTER_COMPONENT(UIRect)
+
+void Panel::Describe(TypeBuilder<Panel>& type) { type.Field("color", &Panel::color); }
+DT_REGISTER_COMPONENT(Panel)
+
+void TextLabel::Describe(TypeBuilder<TextLabel>& type) {
+    type.Field("text", &TextLabel::text);
+    type.Field("opacity", &TextLabel::opacity);
+    type.Field("color", &TextLabel::color);
+    type.Field("fontSize", &TextLabel::fontSize);
+    type.Field("alignment", &TextLabel::alignment);
+}
+DT_REGISTER_COMPONENT(TextLabel)
+
+void TextLabel::SetOpacity(float o) { opacity = std::isfinite(o) ? std::clamp(o, 0.0f, 1.0f) : 1.0f; }
+
+void Slider::Describe(TypeBuilder<Slider>& type) {
+    type.Field("value", &Slider::value);
+    type.Field("fillColor", &Slider::fillColor);
+    type.Field("backgroundColor", &Slider::backgroundColor);
+}
+DT_REGISTER_COMPONENT(Slider)
+
+void Slider::SetValue(float v) { value = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+void SpriteImage::Describe(TypeBuilder<SpriteImage>& type) {
+    type.Field("sprite", &SpriteImage::sprite);
+    type.Field("fillAmount", &SpriteImage::fillAmount);
+    type.Field("flipX", &SpriteImage::flipX);
+    type.Field("color", &SpriteImage::color);
+}
+DT_REGISTER_COMPONENT(SpriteImage)
+
+void SpriteImage::SetFillAmount(float f) { fillAmount = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
+
+void TextureWidget::Describe(TypeBuilder<TextureWidget>& type) { type.Field("placeholder", &TextureWidget::placeholder); }
+DT_REGISTER_COMPONENT(TextureWidget)
+
+void ScaleTween::Describe(TypeBuilder<ScaleTween>& type) {
+    type.Field("from", &ScaleTween::from);
+    type.Field("to", &ScaleTween::to);
+    type.Field("duration", &ScaleTween::duration);
+    type.Field("playOnEnable", &ScaleTween::playOnEnable);
+    type.Operation("ResetToBeginning", &ScaleTween::ResetToBeginning);
+    type.Operation("PlayForward", &ScaleTween::PlayForward);
+}
+DT_REGISTER_COMPONENT(ScaleTween)
+
+void ScaleTween::OnEnable() {
+    if (playOnEnable) {
+        ResetToBeginning();
+        PlayForward();
+    }
+}
+
+void ScaleTween::ResetToBeginning() {
+    factor_ = 0.0f;
+    playing_ = false;
+    Apply();
+}
+
+void ScaleTween::PlayForward() { playing_ = true; }
+
+void ScaleTween::Update() {
+    if (!playing_) return;
+    factor_ = duration > 0.0f ? std::min(1.0f, factor_ + Time::UnscaledDeltaTime() / duration) : 1.0f;
+    if (factor_ >= 1.0f) playing_ = false;
+    Apply();
+}
+
+void ScaleTween::Apply() { GetTransform().SetLocalScale(from + (to - from) * factor_); }
+
+void Button::Describe(TypeBuilder<Button>& type) {
+    type.Field("onClick", &Button::onClick);
+    type.Field("onPress", &Button::onPress);
+    type.Field("onRelease", &Button::onRelease);
+    type.Field("interactable", &Button::interactable);
+    type.Operation("Click", &Button::Click);
+    type.Operation("Press", &Button::Press);
+    type.Operation("Release", &Button::Release);
+}
+DT_REGISTER_COMPONENT(Button)
+
+void Button::Run(const std::vector<ButtonBinding>& bindings) {
+    // Copy: a call may change the list (or destroy the button).
+    const auto list = bindings;
+    for (const auto& b : list) {
+        Component* target = b.target.Get();
+        if (!target) {
+            Log::Error("Button: the target of '" + b.call + "' is gone");
+            continue;
+        }
+        Engine::CallOperation(*target, b.call);
+    }
+}
+
+void Button::Click() {
+    if (!interactable || !IsActiveAndEnabled()) return;
+    Run(onClick);
+}
+
+void Button::Press() {
+    if (!interactable || !IsActiveAndEnabled()) return;
+    held_ = true;
+    Run(onPress);
+}
+
+void Button::Release() {
+    if (!held_) return;
+    held_ = false;
+    Run(onRelease);
+}
+
+bool Codec<ButtonBinding>::Read(const Json& j, ButtonBinding& out, ReadContext& ctx, std::string& error) {
+    if (!j.is_object() || !j.contains("target") || !j.contains("call") || !j["target"].is_string() ||
+        !j["call"].is_string()) {
+        error = "a binding is {\"target\": \"@Path:Type\", \"call\": \"Operation\"}";
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "target" && it.key() != "call") {
+            error = "unknown key '" + it.key() + "' of a binding";
+            return false;
+        }
+    std::string path = j["target"].get<std::string>();
+    const std::string call = j["call"].get<std::string>();
+    if (path.empty() || path[0] != '@') {
+        error = "expected a target \"@Path:Type\"";
+        return false;
+    }
+    path = path.substr(1);
+    std::string typeName;
+    if (auto colon = path.rfind(':'); colon != std::string::npos) {
+        typeName = path.substr(colon + 1);
+        path = path.substr(0, colon);
+    }
+    SceneObject* obj = ctx.ResolveObject(path, error);
+    if (!obj) return false;
+    auto hasOp = [&](const Component& c) {
+        for (const TypeInfo* t = c.Type(); t; t = t->Base())
+            if (t->FindOperation(call) || t->FindRoutine(call)) return true;
+        return false;
+    };
+    Component* target = nullptr;
+    if (!typeName.empty()) {
+        target = obj->FindComponent(typeName);
+        if (!target) {
+            error = "object '" + path + "' has no " + typeName;
+            return false;
+        }
+        if (!hasOp(*target)) {
+            error = typeName + " has no operation '" + call + "'";
+            return false;
+        }
+    } else {
+        for (const auto& c : obj->Components())
+            if (hasOp(*c)) {
+                target = c.get();
+                break;
+            }
+        if (!target) {
+            error = "no component of '" + path + "' has an operation '" + call + "'";
+            return false;
+        }
+    }
+    out.target = Ref<Component>(target);
+    out.call = call;
+    return true;
+}
+
+Json Codec<ButtonBinding>::Write(const ButtonBinding& b) {
+    return Json{{"target", Codec<Ref<Component>>::Write(b.target)}, {"call", b.call}};
+}
+
+} // namespace dt
