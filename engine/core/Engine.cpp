@@ -372,6 +372,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::Compact() {
+    PurgeStoppedRoutines();
     graveyard_.clear();
     componentGraveyard_.clear();
     if (!needsCompact_) return;
@@ -546,6 +547,10 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         }
         if (due) ResumeOne(routines_[i]);
     }
+    PurgeStoppedRoutines();
+}
+
+void Engine::PurgeStoppedRoutines() {
     if (runningRoutines_ == 0) {
         std::vector<Routine::Handle> dead;
         routines_.erase(std::remove_if(routines_.begin(), routines_.end(),

@@ -171,6 +171,7 @@ private:
     void ResumeRoutines(bool endOfFrame);
     bool ResumeOne(RoutineEntry& e);
     void RunInvokes();
+    void PurgeStoppedRoutines();
     void FlushDestroyed();
     void DestroyTree(SceneObject* obj);
     void DestroyComponentNow(Component* c);

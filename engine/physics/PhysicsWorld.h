@@ -48,6 +48,10 @@ public:
     void SetKinematic(BodyId body, bool kinematic);
     void SetMass(BodyId body, float mass);
     float Mass(BodyId body) const;
+    // Moves the centre of mass (body frame) while the origin stays where it is.
+    void SetCentreOfMass(BodyId body, glm::vec3 centre);
+    glm::vec3 CentreOfMass(BodyId body) const;
+    void SetDamping(BodyId body, float linear, float angular);
 
     // Places the body. `teleport` also zeroes its velocities; a kinematic body moved without it
     // takes the velocity of the move, so it pushes what it meets.

@@ -102,12 +102,12 @@ struct OverlayQuad {
     bool flipX = false;           // mirror the picture left to right
 };
 
-enum class TextAlign : std::uint8_t { Left, Center, Right };
+enum class TextJustify : std::uint8_t { Left, Center, Right };
 
 struct TextStyle {
     float size = 24.0f;           // pixel height of the em
     glm::vec4 colour{1.0f};       // alpha is the opacity
-    TextAlign align = TextAlign::Left;
+    TextJustify align = TextJustify::Left;
 };
 
 struct RenderStats {

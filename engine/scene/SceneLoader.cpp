@@ -124,7 +124,7 @@ public:
         for (const auto& p : pending_) {
             auto* c = static_cast<Component*>(HandleTable::Resolve(p.component));
             if (!c) continue;
-            std::set<std::string> seen;
+            std::set<std::string> seen, failed;
             for (auto it = p.def->begin(); it != p.def->end(); ++it) {
                 if (it.key() == "type" || it.key() == "enabled") continue;
                 const std::string fptr = p.pointer + "/" + Escape(it.key());
@@ -135,11 +135,14 @@ public:
                 }
                 seen.insert(it.key());
                 std::string e;
-                if (!f->Read(*c, it.value(), *this, e)) Error(fptr, fmt::format("field '{}' of {}: {}", it.key(), p.type->Name(), e));
+                if (!f->Read(*c, it.value(), *this, e)) {
+                    failed.insert(it.key());
+                    Error(fptr, fmt::format("field '{}' of {}: {}", it.key(), p.type->Name(), e));
+                }
             }
             if (options_.strict)
                 for (const FieldInfo* f : p.type->Fields())
-                    if (f->IsRequired() && (!seen.count(f->Name()) || f->IsUnset(*c)))
+                    if (f->IsRequired() && !failed.count(f->Name()) && (!seen.count(f->Name()) || f->IsUnset(*c)))
                         Error(p.pointer, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
                                                      p.type->Name(), c->Path()));
         }

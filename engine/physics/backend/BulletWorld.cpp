@@ -526,6 +526,31 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
     }
 }
 
+void PhysicsWorld::SetCentreOfMass(BodyId id, glm::vec3 centre) {
+    Impl& m = *impl_;
+    Impl::Body* b = m.FindBody(id);
+    if (!b || !Finite(centre) || b->desc.centreOfMass == centre) return;
+    btTransform origin = m.ObjectTransform(*b);
+    b->desc.centreOfMass = centre;
+    if (!b->rigid) return;
+    b->rigid->setWorldTransform(m.CentreTransform(*b, origin));
+    b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
+    m.RebuildCompound(*b);
+}
+
+glm::vec3 PhysicsWorld::CentreOfMass(BodyId id) const {
+    auto* b = impl_->FindBody(id);
+    return b ? b->desc.centreOfMass : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::SetDamping(BodyId id, float linear, float angular) {
+    auto* b = impl_->FindBody(id);
+    if (!b || !std::isfinite(linear) || !std::isfinite(angular)) return;
+    b->desc.linearDamping = std::clamp(linear, 0.0f, 1.0f);
+    b->desc.angularDamping = std::clamp(angular, 0.0f, 1.0f);
+    if (b->rigid) b->rigid->setDamping(b->desc.linearDamping, b->desc.angularDamping);
+}
+
 float PhysicsWorld::Mass(BodyId id) const {
     auto* b = impl_->FindBody(id);
     return b ? b->desc.mass : 0.0f;

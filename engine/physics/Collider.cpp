@@ -1,0 +1,29 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace dt {
+
+void Collider::Describe(TypeBuilder<Collider>& type) {
+    type.Field("center", &Collider::center);
+    type.Field("isTrigger", &Collider::isTrigger);
+}
+
+Rigidbody* Collider::AttachedRigidbody() const { return id_ ? owner_ : nullptr; }
+
+void Collider::OnEnable() { PhysicsSystem::Of(Object().GetEngine()).Register(this); }
+
+void Collider::OnDisable() {
+    if (registered_) PhysicsSystem::Of(Object().GetEngine()).Unregister(this);
+}
+
+Collider::~Collider() {
+    if (registered_ && Engine::HasCurrent())
+        if (auto* system = Object().GetEngine().FindService<PhysicsSystem>()) system->Unregister(this);
+}
+
+DT_REGISTER_COMPONENT(Collider)
+
+} // namespace dt

@@ -1,0 +1,351 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace dt {
+namespace {
+
+WorldDesc MakeWorldDesc() {
+    WorldDesc d;
+    d.fixedStep = Time::FixedDeltaTime() > 0.0f ? Time::FixedDeltaTime() : 0.02f;
+    return d;
+}
+
+// The collider's offset from its body's origin, in the body's frame (the body frame carries
+// position and rotation only; scale is already in the shape).
+Vector3 OffsetInBody(const Transform& body, const Transform& collider, const Vector3& centre) {
+    Vector3 world = collider.TransformPoint(centre);
+    return glm::inverse(body.Rotation()) * (world - body.Position());
+}
+
+} // namespace
+
+PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), world_(MakeWorldDesc()) {
+    hook_ = engine_.AddHook(HookPoint::FixedStep, [this] { Step(); });
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    engine_.RemoveHook(hook_);
+    for (Collider* c : colliders_) {
+        c->registered_ = false;
+        c->id_ = c->body_ = c->ownStatic_ = 0;
+    }
+    for (Rigidbody* rb : rigidbodies_) {
+        rb->registered_ = false;
+        rb->body_ = 0;
+    }
+}
+
+Collider* PhysicsSystem::ColliderFor(ColliderId id) const {
+    auto it = byCollider_.find(id);
+    return it == byCollider_.end() ? nullptr : it->second;
+}
+
+Rigidbody* PhysicsSystem::RigidbodyFor(BodyId id) const {
+    auto it = byBody_.find(id);
+    return it == byBody_.end() ? nullptr : it->second;
+}
+
+void PhysicsSystem::Register(Collider* c) {
+    if (c->registered_) return;
+    c->registered_ = true;
+    colliders_.push_back(c);
+    dirty_ = true;
+}
+
+void PhysicsSystem::Unregister(Collider* c) {
+    if (!c->registered_) return;
+    DropCollider(*c);
+    c->owner_ = nullptr;
+    c->registered_ = false;
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+void PhysicsSystem::Register(Rigidbody* rb) {
+    if (rb->registered_) return;
+    rb->registered_ = true;
+    rigidbodies_.push_back(rb);
+    dirty_ = true;
+}
+
+void PhysicsSystem::Unregister(Rigidbody* rb) {
+    if (!rb->registered_) return;
+    rb->registered_ = false;
+    rigidbodies_.erase(std::remove(rigidbodies_.begin(), rigidbodies_.end(), rb), rigidbodies_.end());
+    // Its colliders go with its body; they find a new home (or become static) at the next sync.
+    for (Collider* c : colliders_)
+        if (c->owner_ == rb) {
+            DropCollider(*c);
+            c->owner_ = nullptr;
+        }
+    if (rb->body_) {
+        world_.DestroyBody(rb->body_);
+        byBody_.erase(rb->body_);
+        rb->body_ = 0;
+    }
+    dirty_ = true;
+}
+
+void PhysicsSystem::AddListener(PhysicsStepListener* l) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+
+void PhysicsSystem::RemoveListener(PhysicsStepListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+void PhysicsSystem::DropCollider(Collider& c) {
+    if (c.id_) {
+        world_.RemoveCollider(c.id_);
+        byCollider_.erase(c.id_);
+        c.id_ = 0;
+    }
+    if (c.ownStatic_) {
+        world_.DestroyBody(c.ownStatic_);
+        c.ownStatic_ = 0;
+    }
+    c.body_ = 0;
+    c.appliedSize_ = Vector4(-1.0f);   // forces a rebuild when it is synced again
+}
+
+void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
+    Transform& t = rb.GetTransform();
+    if (!rb.body_) {
+        BodyDesc d;
+        d.kind = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+        d.position = t.Position();
+        d.rotation = t.Rotation();
+        d.mass = rb.mass;
+        d.centreOfMass = rb.centerOfMass;
+        d.linearDamping = rb.drag;
+        d.angularDamping = rb.angularDrag;
+        rb.body_ = world_.CreateBody(d);
+        byBody_[rb.body_] = &rb;
+        rb.appliedMass_ = rb.mass;
+        rb.appliedKinematic_ = rb.isKinematic;
+        rb.appliedDrag_ = rb.drag;
+        rb.appliedAngularDrag_ = rb.angularDrag;
+        rb.appliedCentre_ = rb.centerOfMass;
+        rb.lastPosition_ = d.position;
+        rb.lastRotation_ = d.rotation;
+        return;
+    }
+    if (rb.mass != rb.appliedMass_) {
+        world_.SetMass(rb.body_, rb.mass);
+        rb.appliedMass_ = rb.mass;
+    }
+    if (rb.isKinematic != rb.appliedKinematic_) {
+        world_.SetKinematic(rb.body_, rb.isKinematic);
+        rb.appliedKinematic_ = rb.isKinematic;
+    }
+    if (rb.drag != rb.appliedDrag_ || rb.angularDrag != rb.appliedAngularDrag_) {
+        world_.SetDamping(rb.body_, rb.drag, rb.angularDrag);
+        rb.appliedDrag_ = rb.drag;
+        rb.appliedAngularDrag_ = rb.angularDrag;
+    }
+    if (rb.centerOfMass != rb.appliedCentre_) {
+        world_.SetCentreOfMass(rb.body_, rb.centerOfMass);
+        rb.appliedCentre_ = rb.centerOfMass;
+    }
+    Vector3 p = t.Position();
+    Quaternion q = t.Rotation();
+    if (p != rb.lastPosition_ || q != rb.lastRotation_) {
+        // Moved from outside the simulation: a dynamic body is placed at rest, a kinematic
+        // one sweeps there so it pushes what it meets.
+        world_.SetPose(rb.body_, p, q, !rb.isKinematic);
+        rb.lastPosition_ = p;
+        rb.lastRotation_ = q;
+    }
+}
+
+void PhysicsSystem::SyncCollider(Collider& c) {
+    Transform& t = c.GetTransform();
+    const Vector3 scale = t.LossyScale();
+    const Vector4 size = c.SizeKey();
+    const bool changed = size != c.appliedSize_ || c.center != c.appliedCenter_ || scale != c.appliedScale_ ||
+                         c.isTrigger != c.appliedTrigger_ || (c.owner_ && c.owner_->body_ != c.body_);
+    if (changed) {
+        DropCollider(c);
+        c.appliedSize_ = size;
+        c.appliedCenter_ = c.center;
+        c.appliedScale_ = scale;
+        c.appliedTrigger_ = c.isTrigger;
+        ShapeDesc shape = c.LocalShape(scale);
+        ColliderDesc desc;
+        desc.trigger = c.isTrigger;
+        if (c.owner_ && c.owner_->body_) {
+            desc.shape = shape;
+            desc.shape.centre = OffsetInBody(c.owner_->GetTransform(), t, c.center);
+            c.body_ = c.owner_->body_;
+        } else {
+            BodyDesc bd;
+            bd.kind = BodyKind::Static;
+            bd.position = t.Position();
+            bd.rotation = t.Rotation();
+            c.ownStatic_ = world_.CreateBody(bd);
+            c.body_ = c.ownStatic_;
+            c.lastPosition_ = bd.position;
+            c.lastRotation_ = bd.rotation;
+            desc.shape = shape;
+            desc.shape.centre = c.center * scale;
+        }
+        c.id_ = world_.AddCollider(c.body_, desc);
+        if (!c.id_) {
+            Log::Error(fmt::format("{}.OnEnable on '{}': this collider cannot be built (size must be positive{})",
+                                   c.TypeName(), c.Path(),
+                                   shape.kind == ShapeKind::Plane ? "; a plane cannot be a trigger or move with a Rigidbody" : ""));
+            if (c.ownStatic_) world_.DestroyBody(c.ownStatic_);
+            c.ownStatic_ = 0;
+            c.body_ = 0;
+            return;
+        }
+        byCollider_[c.id_] = &c;
+        return;
+    }
+    if (c.ownStatic_) {
+        Vector3 p = t.Position();
+        Quaternion q = t.Rotation();
+        if (p != c.lastPosition_ || q != c.lastRotation_) {
+            world_.SetPose(c.ownStatic_, p, q, true);
+            c.lastPosition_ = p;
+            c.lastRotation_ = q;
+        }
+    }
+}
+
+void PhysicsSystem::Sync() {
+    for (Rigidbody* rb : rigidbodies_) SyncRigidbody(*rb);
+    if (dirty_) {
+        dirty_ = false;
+        // Each collider belongs to the nearest registered body on its object or above it.
+        auto nearest = [](const Collider& c) -> Rigidbody* {
+            for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+                for (Rigidbody* rb : t->Object().GetComponents<Rigidbody>())
+                    if (rb->registered_) return rb;
+            return nullptr;
+        };
+        for (Collider* c : colliders_) {
+            Rigidbody* owner = nearest(*c);
+            if (owner != c->owner_) {
+                DropCollider(*c);
+                c->owner_ = owner;
+            }
+        }
+    }
+    for (Collider* c : colliders_) SyncCollider(*c);
+}
+
+void PhysicsSystem::WriteBack() {
+    for (Rigidbody* rb : rigidbodies_) {
+        if (!rb->body_ || rb->isKinematic) continue;
+        Transform& t = rb->GetTransform();
+        t.SetPosition(world_.Position(rb->body_));
+        t.SetRotation(world_.Rotation(rb->body_));
+        rb->lastPosition_ = t.Position();
+        rb->lastRotation_ = t.Rotation();
+    }
+}
+
+void PhysicsSystem::Step() {
+    Sync();
+    std::vector<PhysicsStepListener*> listeners = listeners_;
+    auto live = [this](PhysicsStepListener* l) {
+        return std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
+    };
+    for (PhysicsStepListener* l : listeners)
+        if (live(l)) Engine::Guard(dynamic_cast<Component*>(l), "BeforePhysicsStep", [l] { l->BeforePhysicsStep(); });
+    world_.Step();
+    WriteBack();
+    for (PhysicsStepListener* l : listeners)
+        if (live(l)) Engine::Guard(dynamic_cast<Component*>(l), "AfterPhysicsStep", [l] { l->AfterPhysicsStep(); });
+    Deliver();
+}
+
+namespace {
+
+// The behaviours that hear of a collider's contacts: those on its object and, when its body
+// sits on an ancestor, those on the body's object.
+std::vector<Ref<Behaviour>> Listeners(Collider& c) {
+    std::vector<Ref<Behaviour>> out;
+    auto add = [&out](SceneObject& o) {
+        for (const auto& comp : o.Components())
+            if (comp->IsBehaviour()) {
+                auto* b = static_cast<Behaviour*>(comp.get());
+                if (b->IsActiveAndEnabled()) out.emplace_back(b);
+            }
+    };
+    add(c.Object());
+    if (Rigidbody* rb = c.AttachedRigidbody(); rb && &rb->Object() != &c.Object()) add(rb->Object());
+    return out;
+}
+
+const char* PhaseName(TriggerPhase p) {
+    switch (p) {
+    case TriggerPhase::Enter: return "OnTriggerEnter";
+    case TriggerPhase::Stay: return "OnTriggerStay";
+    case TriggerPhase::Exit: return "OnTriggerExit";
+    }
+    return "OnTrigger";
+}
+
+} // namespace
+
+void PhysicsSystem::Deliver() {
+    const std::vector<TriggerEvent> triggers = world_.TriggerEvents();
+    const std::vector<ContactEvent> contacts = world_.ContactEvents();
+
+    // Sends `self`'s report (about `other`) to its listeners, while both are still in the world.
+    auto sendTrigger = [this](ColliderId selfId, ColliderId otherId, TriggerPhase phase) {
+        Collider* self = ColliderFor(selfId);
+        if (!self || !ColliderFor(otherId)) return;
+        for (const Ref<Behaviour>& ref : Listeners(*self)) {
+            Behaviour* b = ref.Get();
+            Collider* other = ColliderFor(otherId);
+            if (ColliderFor(selfId) != self || !other) return;
+            if (!b || !b->IsActiveAndEnabled()) continue;
+            Engine::Guard(b, PhaseName(phase), [&] {
+                switch (phase) {
+                case TriggerPhase::Enter: b->OnTriggerEnter(*other); break;
+                case TriggerPhase::Stay: b->OnTriggerStay(*other); break;
+                case TriggerPhase::Exit: b->OnTriggerExit(*other); break;
+                }
+            });
+        }
+    };
+    for (const TriggerEvent& e : triggers) {
+        sendTrigger(e.trigger, e.other, e.phase);
+        sendTrigger(e.other, e.trigger, e.phase);
+    }
+
+    auto sendContact = [this](ColliderId selfId, ColliderId otherId, const ContactEvent& e, bool selfIsA) {
+        Collider* self = ColliderFor(selfId);
+        if (!self || !ColliderFor(otherId)) return;
+        for (const Ref<Behaviour>& ref : Listeners(*self)) {
+            Behaviour* b = ref.Get();
+            Collider* other = ColliderFor(otherId);
+            if (ColliderFor(selfId) != self || !other) return;
+            if (!b || !b->IsActiveAndEnabled()) continue;
+            Collision hit;
+            hit.collider = other;
+            hit.rigidbody = other->AttachedRigidbody();
+            hit.point = e.point;
+            hit.normal = selfIsA ? e.normal : -e.normal;
+            hit.relativeVelocity = selfIsA ? -e.relativeVelocity : e.relativeVelocity;
+            Engine::Guard(b, "OnCollisionEnter", [&] { b->OnCollisionEnter(hit); });
+        }
+    };
+    for (const ContactEvent& e : contacts) {
+        sendContact(e.a, e.b, e, true);
+        sendContact(e.b, e.a, e, false);
+    }
+}
+
+} // namespace dt

@@ -1,0 +1,56 @@
+#include "engine/render/RenderSettings.h"
+
+#include "engine/core/Statics.h"
+#include "engine/render/RenderSystem.h"
+
+#include <cmath>
+
+namespace dt {
+namespace {
+struct Values {
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    float fogDensity = 0.01f;
+    Color ambientSky{0.45f, 0.50f, 0.58f, 1.0f};
+    Color ambientGround{0.25f, 0.23f, 0.21f, 1.0f};
+};
+Values& Current() {
+    static Values v;
+    return v;
+}
+} // namespace
+
+DT_STATIC_RESET(RenderSettings::ResetToDefaults())
+
+void RenderSettings::Describe(TypeBuilder<RenderSettings>& type) {
+    type.Field("fog", &RenderSettings::fog);
+    type.Field("fogColor", &RenderSettings::fogColor);
+    type.Field("fogDensity", &RenderSettings::fogDensity);
+    type.Field("ambientSkyColor", &RenderSettings::ambientSkyColor);
+    type.Field("ambientGroundColor", &RenderSettings::ambientGroundColor);
+}
+
+void RenderSettings::OnEnable() {
+    RenderSystem::Of(Object().GetEngine()); // so that the next scene load resets the values
+    SetFog(fog);
+    SetFogColor(fogColor);
+    SetFogDensity(fogDensity);
+    Current().ambientSky = ambientSkyColor;
+    Current().ambientGround = ambientGroundColor;
+}
+
+bool RenderSettings::Fog() { return Current().fog; }
+void RenderSettings::SetFog(bool on) { Current().fog = on; }
+Color RenderSettings::FogColor() { return Current().fogColor; }
+void RenderSettings::SetFogColor(const Color& c) { Current().fogColor = c; }
+float RenderSettings::FogDensity() { return Current().fogDensity; }
+void RenderSettings::SetFogDensity(float density) {
+    Current().fogDensity = (std::isfinite(density) && density > 0.0f) ? density : 0.0f;
+}
+Color RenderSettings::AmbientSkyColor() { return Current().ambientSky; }
+Color RenderSettings::AmbientGroundColor() { return Current().ambientGround; }
+void RenderSettings::ResetToDefaults() { Current() = Values{}; }
+
+DT_REGISTER_COMPONENT(RenderSettings)
+
+} // namespace dt

@@ -1,0 +1,84 @@
+#include <filesystem>
+#include <fstream>
+
+#include "tests/engine/core/TestBehaviours.h"
+#include "tests/support/EngineFixture.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/Assets.h"
+
+using namespace dt;
+using namespace dt::test;
+
+TEST_F(EngineTest, FieldsReadFromSceneData) {
+    LoadScene(R"([{"name": "A", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0],
+                   "components": [{"type": "Linker", "target": "@A", "count": -4, "speed": 2,
+                                   "recorder": "@B:Recorder"}]},
+                  {"name": "B", "components": [{"type": "Recorder", "label": "b"}]}])");
+    auto* l = Find("A")->GetComponent<Linker>();
+    EXPECT_EQ(l->count, -4);
+    EXPECT_FLOAT_EQ(l->speed, 2.0f);
+    EXPECT_EQ(l->target.Get(), Find("A"));
+    EXPECT_EQ(l->recorder->label, "b");
+    EXPECT_EQ(Find("A")->Tag(), "Player");
+    EXPECT_NEAR(Find("A")->GetTransform().Forward().x, 1.0f, 1e-5);
+}
+
+TEST_F(EngineTest, DataErrorsNameFilePointerAndProblem) {
+    LoadScene(R"([{"name": "A", "components": [{"type": "Linker", "target": "@Nowhere", "count": "three",
+                                                 "colour": 1}, {"type": "Nope"}]}])",
+              true);
+    ASSERT_EQ(lastErrors.size(), 4u);
+    std::vector<std::string> texts;
+    for (auto& e : lastErrors) texts.push_back(e.ToString());
+    EXPECT_EQ(texts[0], "test.json: /objects/0/components/1/type: unknown component type 'Nope'");
+    EXPECT_EQ(texts[1], "test.json: /objects/0/components/0/colour: unknown field 'colour' of Linker");
+    EXPECT_EQ(texts[2], "test.json: /objects/0/components/0/count: field 'count' of Linker: expected a whole number, got a string");
+    EXPECT_EQ(texts[3], "test.json: /objects/0/components/0/target: field 'target' of Linker: no object at \"@Nowhere\"");
+}
+
+TEST(SceneCheckTest, CheckReportsEveryProblemIncludingUnsetRequiredReferences) {
+    const auto dir = std::filesystem::temp_directory_path() / "dt_check_test";
+    std::filesystem::create_directories(dir);
+    const auto file = (dir / "bad.json").string();
+    std::ofstream(file) << R"({"format": 1, "objects": [
+        {"name": "A", "components": [{"type": "Linker", "count": 1.5}]}],
+      "templates": {"T": {"name": "T", "components": [{"type": "Linker", "target": "@./Missing"}]}}})";
+    auto errors = SceneLoader::Check(file);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].message.find("expected a whole number"), std::string::npos);
+    EXPECT_NE(errors[1].message.find("required field 'target' of Linker on 'A' is not set"), std::string::npos);
+    EXPECT_EQ(errors[2].pointer, "/templates/T/components/0/target");
+}
+
+TEST_F(EngineTest, SceneManagerLoadsByNameOnAWorkerAndSwapsAtFrameStart) {
+    const auto dir = std::filesystem::temp_directory_path() / "dt_scene_manager";
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/One.json") << R"({"format": 1, "objects": [{"name": "First"}]})";
+    std::ofstream(dir / "scenes/Two.json") << R"({"format": 1, "objects": [{"name": "Second"}]})";
+    const std::string oldRoot = Assets::Root();
+    Assets::SetRoot(dir.string());
+    auto& scenes = SceneManager::Get();
+    EXPECT_EQ(scenes.SceneNames(), (std::vector<std::string>{"One", "Two"}));
+    ASSERT_TRUE(scenes.LoadNow("One"));
+    auto* keep = engine->CreateObject("Keeper");
+    engine->KeepAcrossLoads(keep);
+
+    auto op = scenes.LoadAsync("Two");
+    ASSERT_TRUE(op);
+    EXPECT_TRUE(scenes.IsLoading());
+    EXPECT_NE(Find("First"), nullptr);   // nothing swaps until the next frame starts
+    Frames(1);
+    EXPECT_FALSE(scenes.IsLoading());
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(Find("First"), nullptr);
+    EXPECT_NE(Find("Second"), nullptr);
+    EXPECT_NE(Find("Keeper"), nullptr);
+    EXPECT_EQ(engine->SceneName(), "Two");
+
+    // Names are never paths.
+    for (const char* bad : {"../One", "/etc/passwd", "Missing", "One.json", ""}) {
+        EXPECT_EQ(scenes.LoadAsync(bad), nullptr) << bad;
+    }
+    EXPECT_EQ(Errors("is not a known scene"), 5);
+    Assets::SetRoot(oldRoot);
+}
