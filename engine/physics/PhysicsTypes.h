@@ -72,7 +72,7 @@ struct ContactEvent {
     ColliderId b = 0;
     glm::vec3 point{0.0f};               // a contact point in world space (on b)
     glm::vec3 normal{0.0f};              // world normal pointing from b toward a
-    glm::vec3 relativeVelocity{0.0f};    // velocity of a minus velocity of b (m/s)
+    glm::vec3 relativeVelocity{0.0f};    // velocity of a minus velocity of b as the step began (m/s)
 };
 
 struct RayHit {

@@ -298,10 +298,13 @@ void PhysicsWorld::Impl::CollectContactEvents() {
             e.b = b;
             e.point = FromBt(pt.getPositionWorldOnB());
             e.normal = FromBt(pt.m_normalWorldOnB);
-            btVector3 va(0, 0, 0), vb(0, 0, 0);
-            if (auto* ra = btRigidBody::upcast(o0)) va = ra->getVelocityInLocalPoint(pt.getPositionWorldOnA() - ra->getCenterOfMassPosition());
-            if (auto* rb = btRigidBody::upcast(o1)) vb = rb->getVelocityInLocalPoint(pt.getPositionWorldOnB() - rb->getCenterOfMassPosition());
-            e.relativeVelocity = FromBt(va - vb);
+            // The solver has already stopped the bodies; report how fast they were closing.
+            auto before = [this](const btCollisionObject* o) {
+                if (o->getUserIndex() != TagBody) return btVector3(0, 0, 0);
+                auto it = preStepVelocity.find(static_cast<const Body*>(o->getUserPointer())->id);
+                return it == preStepVelocity.end() ? btVector3(0, 0, 0) : it->second;
+            };
+            e.relativeVelocity = FromBt(before(o0) - before(o1));
             contactEvents.push_back(e);
         }
     }
@@ -343,6 +346,9 @@ void PhysicsWorld::Step() {
     m.triggerEvents.clear();
     m.contactEvents.clear();
     m.SyncTriggers();
+    m.preStepVelocity.clear();
+    for (auto& [id, b] : m.bodies)
+        if (b->rigid) m.preStepVelocity.emplace(id, b->rigid->getLinearVelocity());
     m.world->stepSimulation(m.desc.fixedStep, 0);
     m.CollectTriggerEvents();
     m.CollectContactEvents();

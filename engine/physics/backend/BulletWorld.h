@@ -84,6 +84,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> contactEvents;
 
     std::vector<VehicleLink*> vehicles;
+    std::map<BodyId, btVector3> preStepVelocity;   // linear velocities as the last step began
 
     explicit Impl(const WorldDesc& d);
     ~Impl();
