@@ -44,7 +44,8 @@ public:
     // The texture of a sprite, loaded and uploaded on first use; of a run-time texture,
     // uploaded again whenever its version changes. None without a renderer, or (with one error
     // line, once) when the picture file cannot be read.
-    TextureHandle TextureOf(const std::shared_ptr<Sprite>& sprite);
+    // `repeat` gives a copy whose edges wrap, for tiled meshes.
+    TextureHandle TextureOf(const std::shared_ptr<Sprite>& sprite, bool repeat = false);
     TextureHandle TextureOf(const std::shared_ptr<Texture>& texture);
 
     // Live components, in the order they became live.
@@ -90,7 +91,7 @@ private:
         TextureHandle texture;
         unsigned version = 0;
     };
-    TextureHandle Cached(const void* key, const std::shared_ptr<void>& owner, unsigned version,
+    TextureHandle Cached(const void* key, const std::shared_ptr<void>& owner, unsigned version, bool repeat,
                          const std::function<Image()>& load);
     void DropUnusedTextures();
     std::unordered_map<const void*, CachedTexture> textures_;

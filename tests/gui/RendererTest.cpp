@@ -245,7 +245,7 @@ TEST_F(RendererTest, OverlayRectanglesFillsAndTextLandOnTheirPixels) {
         OverlayQuad turned = Rect({200, 20}, {80, 10}, {1, 1, 1, 1});            // a needle turned upright
         turned.rotation = 90.0f;
         renderer->DrawOverlay(turned);
-        renderer->DrawText("HUD 88", {size.x - 10, size.y - 60}, {40.0f, {1, 1, 1, 1}, TextAlign::Right});
+        renderer->DrawText("HUD 88", {size.x - 10, size.y - 60}, {40.0f, {1, 1, 1, 1}, TextJustify::Right});
         renderer->DrawText("hidden", {10, size.y - 60}, {40.0f, {1, 1, 1, 0}});  // opacity 0
     });
     EXPECT_GT(test::MeanColour(image, 20, 20).y, 250.0f);

@@ -1,0 +1,87 @@
+// Frame cost of the GL renderer at 1280x720: a city-sized set of instanced boxes, and the HUD
+// overlay. Run under Xvfb (or with SDL_VIDEODRIVER=offscreen); figures are frames per second
+// of llvmpipe, not of a GPU.
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/default/bench/bench_render
+#include "engine/render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdlib>
+
+namespace {
+
+dt::Renderer* SharedRenderer() {
+    static std::unique_ptr<dt::Renderer> renderer = [] {
+        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dt::WindowOptions options;
+        options.title = "drivetown bench";
+        std::string error;
+        auto r = dt::CreateGlRenderer(options, &error);
+        if (!r) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return r;
+    }();
+    return renderer.get();
+}
+
+dt::FrameSettings CitySettings() {
+    dt::FrameSettings s;
+    s.camera.position = {0, 8, -20};
+    s.camera.rotation = glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0));
+    s.camera.farClip = 600.0f;
+    s.fog = {true, {0.7f, 0.8f, 0.9f, 1.0f}, 0.008f};
+    return s;
+}
+
+void DrawCity(dt::Renderer& r, int boxes, int materials) {
+    for (int i = 0; i < boxes; ++i) {
+        dt::MeshInstance m;
+        m.mesh = dt::MeshKind::Box;
+        const float x = static_cast<float>(i % 40 - 20) * 6.0f, z = static_cast<float>(i / 40) * 6.0f;
+        const float h = 3.0f + static_cast<float>((i * 7) % 9);
+        m.model = glm::scale(glm::translate(glm::mat4(1.0f), {x, h * 0.5f, z}), {4.0f, h, 4.0f});
+        m.colour = {0.5f + 0.1f * static_cast<float>(i % 4), 0.55f, 0.5f, 1.0f};
+        m.material.sortingOrder = static_cast<std::int16_t>(i % materials); // distinct materials
+        r.DrawMesh(m);
+    }
+}
+
+void BM_InstancedCity(benchmark::State& state) {
+    dt::Renderer* r = SharedRenderer();
+    if (!r) { state.SkipWithError("no GL renderer"); return; }
+    const int boxes = static_cast<int>(state.range(0)), materials = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        r->BeginFrame(CitySettings());
+        DrawCity(*r, boxes, materials);
+        r->EndFrame();
+        r->Present();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = r->Stats().drawCalls;
+}
+BENCHMARK(BM_InstancedCity)->Args({2000, 1})->Args({2000, 20})->Args({500, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HudOverlay(benchmark::State& state) {
+    dt::Renderer* r = SharedRenderer();
+    if (!r) { state.SkipWithError("no GL renderer"); return; }
+    for (auto _ : state) {
+        r->BeginFrame(CitySettings());
+        for (int i = 0; i < 40; ++i) {
+            dt::OverlayQuad q;
+            q.position = {static_cast<float>(20 + (i % 10) * 120), static_cast<float>(20 + (i / 10) * 60)};
+            q.size = {100, 40};
+            q.colour = {0, 0, 0, 0.5f};
+            r->DrawOverlay(q);
+            r->DrawText("Distance 1234 m", q.position, {20.0f});
+        }
+        r->EndFrame();
+        r->Present();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = r->Stats().drawCalls;
+}
+BENCHMARK(BM_HudOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,183 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/WorldSprite.h"
+#include "engine/ui/Sprite.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace dt {
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
+    renderHook_ = engine_.AddHook(HookPoint::Render, [this] { Render(); });
+    unloadHook_ = engine_.AddHook(HookPoint::SceneUnload, [] { RenderSettings::ResetToDefaults(); });
+}
+
+RenderSystem::~RenderSystem() {
+    engine_.RemoveHook(renderHook_);
+    engine_.RemoveHook(unloadHook_);
+    SetRenderer(nullptr);
+}
+
+void RenderSystem::SetRenderer(Renderer* renderer) {
+    if (renderer == renderer_) return;
+    if (renderer_)
+        for (auto& [key, cached] : textures_) renderer_->DestroyTexture(cached.texture);
+    textures_.clear();
+    renderer_ = renderer;
+}
+
+int RenderSystem::AddOverlayDrawer(std::function<void(Renderer&)> draw, int order) {
+    const int id = nextDrawer_++;
+    drawers_.push_back({id, order, std::move(draw)});
+    std::stable_sort(drawers_.begin(), drawers_.end(), [](const Drawer& a, const Drawer& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::RemoveOverlayDrawer(int id) {
+    drawers_.erase(std::remove_if(drawers_.begin(), drawers_.end(), [id](const Drawer& d) { return d.id == id; }), drawers_.end());
+}
+
+TextureHandle RenderSystem::Cached(const void* key, const std::shared_ptr<void>& owner, unsigned version, bool repeat,
+                                   const std::function<Image()>& load) {
+    if (!renderer_ || !key) return {};
+    auto it = textures_.find(key);
+    if (it != textures_.end()) {
+        CachedTexture& c = it->second;
+        if (c.owner.expired() || c.owner.lock() != owner) { // a new asset at a freed address
+            renderer_->DestroyTexture(c.texture);
+            textures_.erase(it);
+        } else {
+            if (c.version != version && c.texture) {
+                renderer_->UpdateTexture(c.texture, load());
+                c.version = version;
+            }
+            return c.texture;
+        }
+    }
+    const Image image = load();
+    CachedTexture c{owner, image.Empty() ? TextureHandle{} : renderer_->CreateTexture(image, true, repeat), version};
+    textures_[key] = c;
+    return c.texture;
+}
+
+TextureHandle RenderSystem::TextureOf(const std::shared_ptr<Sprite>& sprite, bool repeat) {
+    if (!sprite) return {};
+    // A tiled copy is a texture of its own (its edges wrap); the key just has to differ.
+    const void* key = repeat ? static_cast<const void*>(reinterpret_cast<const char*>(sprite.get()) + 1) : sprite.get();
+    return Cached(key, sprite, 0, repeat, [&] { return LoadImage(sprite->FilePath()); });
+}
+
+TextureHandle RenderSystem::TextureOf(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {};
+    return Cached(texture.get(), texture, texture->Version(), false, [&] {
+        Image image;
+        image.width = texture->Width();
+        image.height = texture->Height();
+        image.pixels = texture->Pixels();
+        image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+        return image;
+    });
+}
+
+void RenderSystem::DropUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            if (renderer_) renderer_->DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+FrameSettings RenderSystem::Settings() const {
+    FrameSettings s;
+    const Camera* camera = Camera::Main().Get();
+    if (!camera && !cameras_.empty()) camera = cameras_.front();
+    if (camera) s.camera = camera->View();
+    if (!lights_.empty()) {
+        const Light& light = *lights_.front();
+        s.light.direction = light.GetTransform().Forward();
+        s.light.colour = glm::vec3(light.color);
+        s.light.intensity = light.intensity;
+    }
+    s.light.ambientSky = glm::vec3(RenderSettings::AmbientSkyColor());
+    s.light.ambientGround = glm::vec3(RenderSettings::AmbientGroundColor());
+    s.fog.enabled = RenderSettings::Fog();
+    s.fog.colour = RenderSettings::FogColor();
+    s.fog.density = RenderSettings::FogDensity();
+    return s;
+}
+
+void RenderSystem::Render() {
+    if (!renderer_) return;
+    if (Time::FrameCount() % 600 == 0) DropUnusedTextures();
+    const FrameSettings settings = Settings();
+    lastView_ = settings.camera;
+    Renderer& r = *renderer_;
+    r.BeginFrame(settings);
+
+    for (const MeshRenderer* m : meshes_) {
+        MeshInstance inst;
+        inst.mesh = m->mesh;
+        inst.material.texture = TextureOf(m->texture, true);
+        inst.material.blend = m->renderMode;
+        inst.material.unlit = m->unlit;
+        inst.material.doubleSided = m->doubleSided;
+        inst.material.sortingOrder = static_cast<std::int16_t>(std::clamp(m->sortingOrder, -32768, 32767));
+        inst.model = m->ModelMatrix();
+        inst.colour = m->color;
+        inst.uvRect = {0, 0, m->tiling.x, m->tiling.y};
+        r.DrawMesh(inst);
+    }
+
+    const glm::mat4 facing = glm::mat4_cast(glm::normalize(settings.camera.rotation));
+    for (const WorldSprite* s : sprites_) {
+        MeshInstance inst;
+        inst.mesh = MeshKind::Quad;
+        inst.material.texture = TextureOf(s->sprite);
+        inst.material.blend = s->renderMode;
+        inst.material.unlit = s->unlit;
+        inst.material.doubleSided = true;
+        inst.material.sortingOrder = static_cast<std::int16_t>(std::clamp(s->sortingOrder, -32768, 32767));
+        const Vector2 size = s->WorldSize(r.TextureSize(inst.material.texture));
+        const Transform& t = s->GetTransform();
+        const glm::mat4 place = s->billboard
+            ? glm::translate(glm::mat4(1.0f), t.Position()) * facing * glm::scale(glm::mat4(1.0f), t.LossyScale())
+            : t.LocalToWorldMatrix();
+        inst.model = glm::scale(place, {size.x, size.y, 1.0f});
+        inst.colour = s->color;
+        inst.uvRect = s->flipX ? glm::vec4(1, 0, -1, 1) : glm::vec4(0, 0, 1, 1);
+        r.DrawMesh(inst);
+    }
+
+    for (const ParticleSystem* p : particles_) {
+        particleScratch_.clear();
+        p->Collect(particleScratch_);
+        if (particleScratch_.empty()) continue;
+        Material m;
+        m.blend = BlendMode::Transparent;
+        m.unlit = true;
+        if (const ParticleSystemRenderer* pr = p->Renderer()) {
+            m.texture = TextureOf(pr->texture);
+            m.blend = pr->renderMode;
+            m.sortingOrder = static_cast<std::int16_t>(std::clamp(pr->sortingOrder, -32768, 32767));
+        }
+        r.DrawParticles(particleScratch_, m);
+    }
+
+    for (const Drawer& d : drawers_) d.draw(r);
+    r.EndFrame();
+}
+
+} // namespace dt

@@ -1,0 +1,200 @@
+// Render components in a headless engine: the main camera, designer data, global fog, particle
+// timing, and what the render service hands a renderer.
+#include "../../support/EngineFixture.h"
+
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/WorldSprite.h"
+
+namespace dt {
+namespace {
+
+// Records what the render service submits.
+class RecordingRenderer : public Renderer {
+public:
+    glm::ivec2 DrawableSize() const override { return {640, 360}; }
+    TextureHandle CreateTexture(const Image&, bool, bool) override { return {++nextTexture}; }
+    void UpdateTexture(TextureHandle, const Image&) override { ++updates; }
+    void DestroyTexture(TextureHandle) override {}
+    glm::ivec2 TextureSize(TextureHandle) const override { return {200, 100}; }
+    void BeginFrame(const FrameSettings& s) override {
+        settings = s;
+        meshes.clear();
+        particles = 0;
+        overlays = 0;
+    }
+    void DrawMesh(const MeshInstance& m) override { meshes.push_back(m); }
+    void DrawParticles(std::span<const Particle> p, const Material&) override { particles += static_cast<int>(p.size()); }
+    void DrawOverlay(const OverlayQuad&) override { ++overlays; }
+    glm::vec2 DrawText(std::string_view, glm::vec2, const TextStyle&) override { return {}; }
+    glm::vec2 MeasureText(std::string_view, float) const override { return {}; }
+    void EndFrame() override { ++frames; }
+    Image ReadPixels() override { return {}; }
+    void Present() override {}
+    const RenderStats& Stats() const override { return stats; }
+    std::string Description() const override { return "recording"; }
+
+    FrameSettings settings;
+    std::vector<MeshInstance> meshes;
+    int particles = 0, overlays = 0, frames = 0, updates = 0;
+    std::uint32_t nextTexture = 0;
+    RenderStats stats;
+};
+
+class RenderComponents : public test::EngineTest {
+protected:
+    void Attach() { RenderSystem::Of(*engine).SetRenderer(&recorder); }
+    RecordingRenderer recorder;
+};
+
+TEST_F(RenderComponents, MainCameraIsTheLiveCameraTaggedMainCamera) {
+    LoadScene(R"([
+      {"name": "Side", "components": [{"type": "Camera", "fieldOfView": 40}]},
+      {"name": "Cam1", "tag": "MainCamera", "active": false, "components": [{"type": "Camera"}]},
+      {"name": "Cam2", "tag": "MainCamera", "components": [{"type": "Camera", "enabled": false}]},
+      {"name": "Cam3", "tag": "MainCamera", "position": [0, 2, -5],
+       "components": [{"type": "Camera", "fieldOfView": 75, "nearClipPlane": 0.1, "farClipPlane": 300,
+                       "backgroundColor": [0.1, 0.2, 0.3, 1]}]}
+    ])");
+    Ref<Camera> main = Camera::Main();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->Object().Name(), "Cam3");
+    const CameraView v = main->View();
+    EXPECT_EQ(v.position, Vector3(0, 2, -5));
+    EXPECT_FLOAT_EQ(v.fieldOfView, 75.0f);
+    EXPECT_FLOAT_EQ(v.farClip, 300.0f);
+    EXPECT_FLOAT_EQ(v.background.z, 0.3f);
+
+    Find("Cam1")->SetActive(true); // became live later: still behind Cam3
+    EXPECT_EQ(Camera::Main()->Object().Name(), "Cam3");
+    Find("Cam3")->SetActive(false);
+    EXPECT_EQ(Camera::Main()->Object().Name(), "Cam1");
+    Find("Cam1")->SetActive(false);
+    EXPECT_FALSE(Camera::Main());
+    // An untagged camera still draws when there is no main camera.
+    Attach();
+    Frames(1);
+    EXPECT_FLOAT_EQ(recorder.settings.camera.fieldOfView, 40.0f);
+}
+
+TEST_F(RenderComponents, RenderSettingsSetTheGlobalFogAndALoadStartsFromTheDefaults) {
+    LoadScene(R"([{"name": "Env", "components": [{"type": "RenderSettings", "fog": true,
+                   "fogColor": [0, 0.4, 0.7, 1], "fogDensity": 0.04}]}])");
+    EXPECT_TRUE(RenderSettings::Fog());
+    EXPECT_FLOAT_EQ(RenderSettings::FogDensity(), 0.04f);
+    EXPECT_FLOAT_EQ(RenderSettings::FogColor().y, 0.4f);
+    Attach();
+    Frames(1);
+    EXPECT_TRUE(recorder.settings.fog.enabled);
+    EXPECT_FLOAT_EQ(recorder.settings.fog.density, 0.04f);
+    RenderSettings::SetFogDensity(-3.0f);
+    EXPECT_EQ(RenderSettings::FogDensity(), 0.0f);
+
+    engine->ClearScene();
+    EXPECT_FALSE(RenderSettings::Fog());
+    EXPECT_FLOAT_EQ(RenderSettings::FogDensity(), 0.01f);
+}
+
+TEST_F(RenderComponents, OnlyLiveRenderersAreDrawnWithTheirDesignerLook) {
+    LoadScene(R"([
+      {"name": "Car", "position": [1, 0, 0], "scale": [2, 2, 2], "components": [
+        {"type": "MeshRenderer", "mesh": "Cylinder", "color": [1, 0, 0, 1], "renderMode": "Transparent",
+         "sortingOrder": 3, "center": [0, 1, 0], "size": [1, 0.5, 1]}]},
+      {"name": "Off", "components": [{"type": "MeshRenderer", "enabled": false}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "MeshRenderer"}]}
+    ])");
+    Attach();
+    Frames(1);
+    ASSERT_EQ(recorder.meshes.size(), 1u);
+    const MeshInstance& m = recorder.meshes[0];
+    EXPECT_EQ(m.mesh, MeshKind::Cylinder);
+    EXPECT_EQ(m.material.blend, BlendMode::Transparent);
+    EXPECT_EQ(m.material.sortingOrder, 3);
+    EXPECT_EQ(m.colour, Color(1, 0, 0, 1));
+    // centre and size apply inside the object's scale: the mesh centre is at 1 + 2 * 1 = y 2.
+    EXPECT_NEAR(m.model[3].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(m.model[1].y, 1.0f, 1e-5f);
+
+    Find("Car")->GetComponent<MeshRenderer>()->SetEnabled(false);
+    Find("Off")->GetComponent<MeshRenderer>()->SetEnabled(true);
+    Find("Hidden")->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(recorder.meshes.size(), 2u);
+    engine->DestroyImmediate(Find("Off"));
+    Frames(1);
+    EXPECT_EQ(recorder.meshes.size(), 1u);
+}
+
+TEST_F(RenderComponents, WorldSpriteTakesItsShapeFromThePictureAndCanFaceTheCamera) {
+    LoadScene(R"([
+      {"name": "Cam", "tag": "MainCamera", "rotation": [0, 90, 0], "components": [{"type": "Camera"}]},
+      {"name": "Sign", "position": [0, 3, 0], "components": [{"type": "WorldSprite", "size": [2, 0], "billboard": true, "flipX": true}]}
+    ])");
+    Attach();
+    Frames(1);
+    ASSERT_EQ(recorder.meshes.size(), 1u);
+    const MeshInstance& m = recorder.meshes[0];
+    EXPECT_EQ(m.mesh, MeshKind::Quad);
+    EXPECT_TRUE(m.material.doubleSided);
+    EXPECT_EQ(m.uvRect, glm::vec4(1, 0, -1, 1));
+    // Width 2 m, and a 200 x 100 picture makes it 1 m high.
+    EXPECT_NEAR(glm::length(glm::vec3(m.model[0])), 2.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(glm::vec3(m.model[1])), 1.0f, 1e-4f);
+    // Facing the camera, which looks along +X: the quad's face (-Z) points back along -X.
+    const glm::vec3 face = -glm::normalize(glm::vec3(m.model[2]));
+    EXPECT_NEAR(face.x, -1.0f, 1e-4f);
+}
+
+TEST_F(RenderComponents, ParticlesFollowGameTimeUnlessUnscaledAndSimulateByHand) {
+    LoadScene(R"([
+      {"name": "Smoke", "components": [{"type": "ParticleSystem", "rateOverTime": 50, "startLifetime": 10}],
+       "children": [{"name": "Sparks", "components": [{"type": "ParticleSystem", "rateOverTime": 50, "startLifetime": 10}]}]},
+      {"name": "Menu", "components": [{"type": "ParticleSystem", "rateOverTime": 50, "startLifetime": 10, "useUnscaledTime": true}]}
+    ])");
+    auto* smoke = Find("Smoke")->GetComponent<ParticleSystem>();
+    auto* sparks = Find("Smoke/Sparks")->GetComponent<ParticleSystem>();
+    auto* menu = Find("Menu")->GetComponent<ParticleSystem>();
+    ASSERT_TRUE(smoke->Renderer()); // added when missing
+    Frames(30); // half a second
+    EXPECT_NEAR(smoke->ParticleCount(), 25, 1);
+    Time::SetTimeScale(0.0f);
+    Frames(30);
+    EXPECT_NEAR(smoke->ParticleCount(), 25, 1); // paused with the game
+    EXPECT_NEAR(menu->ParticleCount(), 50, 1);  // real time goes on
+
+    // By hand, with the children, in fixed steps, not from the start.
+    smoke->Simulate(0.5f, true, false, true);
+    EXPECT_NEAR(smoke->ParticleCount(), 50, 1);
+    EXPECT_NEAR(sparks->ParticleCount(), 50, 1);
+    smoke->Simulate(0.1f, false, true, false);
+    EXPECT_NEAR(smoke->ParticleCount(), 5, 1);
+    EXPECT_NEAR(sparks->ParticleCount(), 50, 1);
+
+    Time::SetTimeScale(1.0f);
+    Attach();
+    Frames(1);
+    EXPECT_EQ(recorder.particles, smoke->ParticleCount() + sparks->ParticleCount() + menu->ParticleCount());
+}
+
+TEST_F(RenderComponents, SpriteTexturesUploadOnceAndRunTimeTexturesOnEachChange) {
+    Attach();
+    auto& system = RenderSystem::Of(*engine);
+    auto texture = std::make_shared<Texture>(4, 4);
+    const TextureHandle a = system.TextureOf(texture);
+    EXPECT_TRUE(a);
+    EXPECT_EQ(system.TextureOf(texture), a);
+    EXPECT_EQ(recorder.updates, 0);
+    texture->Touch();
+    EXPECT_EQ(system.TextureOf(texture), a);
+    EXPECT_EQ(recorder.updates, 1);
+    EXPECT_FALSE(system.TextureOf(std::shared_ptr<Texture>()));
+    RenderSystem::Of(*engine).SetRenderer(nullptr);
+    EXPECT_FALSE(system.TextureOf(texture)); // headless: no textures
+}
+
+} // namespace
+} // namespace dt
