@@ -168,6 +168,7 @@ void Engine::RefreshBehaviour(Behaviour& b, bool allowCreate) {
     const bool want = b.created_ && b.enabled_ && obj.activeInHierarchy_ && !b.destroying_;
     if (want && !b.live_) {
         b.live_ = true;
+        if (!b.started_) pendingStart_.push_back(self);
         DT_CALLBACK(&b, "OnEnable", b.OnEnable());
     } else if (!want && b.live_) {
         b.live_ = false;
@@ -613,9 +614,12 @@ void Engine::RunInvokes() {
 // ---------------------------------------------------------------- the frame
 
 void Engine::RunStarts() {
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+    // Only behaviours that went live since the last frame; a Start may enable more, which
+    // start next frame.
+    std::vector<Handle> list;
+    list.swap(pendingStart_);
+    for (Handle h : list) {
+        auto* b = static_cast<Behaviour*>(HandleTable::Resolve(h));
         if (!b || !b->live_ || b->started_) continue;
         b->started_ = true;
         DT_CALLBACK(b, "Start", b->Start());

@@ -185,6 +185,7 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int runningRoutines_ = 0;
     std::vector<Behaviour*> behaviours_;                   // creation order; null slots until compacted
+    std::vector<Handle> pendingStart_;                     // went live, not started yet
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<TimedDestroy> timedDestroy_;

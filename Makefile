@@ -1,0 +1,44 @@
+# Two commands for a fresh Debian 12 machine:
+#   make play   installs what is missing, builds, starts the game
+#   make test   installs what is missing, builds, runs every test (the sanitizer build included)
+JOBS ?= $(shell nproc)
+BUILD := build/default
+ASAN := build/asan
+CTEST_ENV := ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+
+.PHONY: all deps build build-asan play test test-unit test-gui test-asan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+
+play: build
+	@scripts/play $(BUILD)/app/drivetown $(ARGS)
+
+test: test-unit test-gui test-asan
+	@echo "make test: all tests passed"
+
+test-unit: build
+	@cd $(BUILD) && $(CTEST_ENV) ctest -j $(JOBS) --output-on-failure -LE gui
+
+test-gui: build
+	@cd $(BUILD) && $(CTEST_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -L gui
+
+test-asan: build-asan
+	@cd $(ASAN) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -j $(JOBS) --output-on-failure -LE gui
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build
