@@ -4,6 +4,14 @@
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/stock/CarAI.h"
+#include "engine/stock/FollowCamera.h"
+#include "engine/stock/TutorialController.h"
+#include "engine/stock/WaypointCircuit.h"
+#include "engine/stock/WaypointFollower.h"
+#include "engine/vehicle/EngineSound.h"
+#include "engine/vehicle/VehicleController.h"
+#include "engine/vehicle/VehicleInput.h"
 
 namespace dt {
 
@@ -16,6 +24,14 @@ const void* const kPhysicsComponentAnchors[] = {
         reinterpret_cast<const void*>(&SphereCollider::Describe),
         reinterpret_cast<const void*>(&PlaneCollider::Describe),
         reinterpret_cast<const void*>(&Rigidbody::Describe),
+        reinterpret_cast<const void*>(&VehicleController::Describe),
+        reinterpret_cast<const void*>(&VehicleInput::Describe),
+        reinterpret_cast<const void*>(&EngineSound::Describe),
+        reinterpret_cast<const void*>(&FollowCamera::Describe),
+        reinterpret_cast<const void*>(&WaypointCircuit::Describe),
+        reinterpret_cast<const void*>(&WaypointFollower::Describe),
+        reinterpret_cast<const void*>(&CarAI::Describe),
+        reinterpret_cast<const void*>(&TutorialController::Describe),
 };
 
 void LinkPhysicsComponents() {}

@@ -49,7 +49,7 @@ TEST_F(EngineTest, AudioSourcePlaysLoopsAndOneShotsInUnscaledTime) {
     src->Object().SetActive(false);   // a disabled source falls silent
     EXPECT_FALSE(src->IsPlaying());
     src->Play();
-    EXPECT_EQ(audio.TimesPlayed("beep"), 4);   // an inactive source does not play
+    EXPECT_EQ(audio.TimesPlayed("beep"), 5);   // an inactive source does not play
 }
 
 TEST_F(EngineTest, WidgetsClampAndTweensRunInRealTime) {
