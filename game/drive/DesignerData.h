@@ -1,0 +1,27 @@
+#pragma once
+// Checks for designer data that is not a Ref (assets, texts). A missing one is a configuration
+// fault like an empty Ref: the operation stops and the engine logs one line naming the field.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace dt {
+
+class ConfigurationFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The asset, or a fault "field '<field>' is not set (<what>)".
+template <class A>
+A& NeedAsset(const std::shared_ptr<A>& asset, const char* field, const char* what) {
+    if (!asset) throw ConfigurationFault(std::string("field '") + field + "' is not set (" + what + ")");
+    return *asset;
+}
+
+inline const std::string& NeedText(const std::string& text, const char* field) {
+    if (text.empty()) throw ConfigurationFault(std::string("field '") + field + "' is not set (a text)");
+    return text;
+}
+
+} // namespace dt
