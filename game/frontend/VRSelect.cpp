@@ -1,0 +1,81 @@
+#include "game/frontend/VRSelect.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Statics.h"
+#include "game/drive/VRGame.h"
+
+namespace dt {
+
+void VRSelect::Describe(TypeBuilder<VRSelect>& type) {
+    type.Field("New", &VRSelect::New);
+    type.Field("selectContainer", &VRSelect::selectContainer, Required);
+    type.Field("gameContainer", &VRSelect::gameContainer, Required);
+    type.Field("endGameContainer", &VRSelect::endGameContainer, Required);
+    type.Field("ControlsChooser", &VRSelect::ControlsChooser, Required);
+    type.Field("DDDSelect", &VRSelect::DDDSelect, Optional);
+    type.Field("selectItems", &VRSelect::selectItems, Required);
+    type.Operation("ShowSelect", &VRSelect::ShowSelect);
+    type.Operation("SwitchRight", &VRSelect::SwitchRight);
+    type.Operation("SwitchLeft", &VRSelect::SwitchLeft);
+    type.Operation("ShowControlsChooser", &VRSelect::ShowControlsChooser);
+    type.Operation("Load", &VRSelect::Load);
+    type.Operation("CloseSelect", &VRSelect::CloseSelect);
+    type.Operation("ShowEndGame", &VRSelect::ShowEndGame);
+}
+DT_REGISTER_COMPONENT(VRSelect)
+DT_STATIC_RESET(VRSelect::Instance.Reset())
+
+void VRSelect::OnCreate() {
+    Instance = this;
+    maxIndex = static_cast<int32_t>(std::min<size_t>(selectItems.size(), INT32_MAX)) - 1;
+    At(selectItems, 0)->SetActive(true);
+}
+
+void VRSelect::Start() { ShowSelect(); }
+
+void VRSelect::ShowSelect() {
+    selectContainer->SetActive(true);
+    gameContainer->SetActive(false);
+    endGameContainer->SetActive(false);
+    ControlsChooser->SetActive(false);
+}
+
+void VRSelect::SwitchRight() { ShowCard(itemIndex == maxIndex ? 0 : itemIndex + 1); }
+void VRSelect::SwitchLeft() { ShowCard(itemIndex == 0 ? maxIndex : itemIndex - 1); }
+
+void VRSelect::ShowCard(int32_t newIndex) {
+    const int32_t old = itemIndex;
+    itemIndex = newIndex;
+    At(selectItems, old)->SetActive(false);
+    At(selectItems, itemIndex)->SetActive(true);
+}
+
+void VRSelect::ShowControlsChooser() { ControlsChooser->SetActive(true); }
+
+void VRSelect::Load() {
+    if (New) {
+        // The taxi game is not part of the build yet: refuse, and keep the selection screen.
+        Log::Error(fmt::format("VRSelect.Load on '{}': this level has no taxi game", Path()));
+        return;
+    }
+    // The game opens first, while the selection screen is still up.
+    VRGame::Instance->Open(itemIndex);
+    CloseSelect();
+}
+
+void VRSelect::CloseSelect() {
+    selectContainer->SetActive(false);
+    gameContainer->SetActive(true);
+    if (DDDSelect) DDDSelect->SetActive(false);
+}
+
+void VRSelect::ShowEndGame() {
+    gameContainer->SetActive(false);
+    endGameContainer->SetActive(true);
+}
+
+} // namespace dt
