@@ -9,9 +9,19 @@ namespace dt {
 void Collider::Describe(TypeBuilder<Collider>& type) {
     type.Field("center", &Collider::center);
     type.Field("isTrigger", &Collider::isTrigger);
+    type.Operation("SyncTransform", &Collider::SyncTransform);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const { return id_ ? owner_ : nullptr; }
+
+void Collider::SyncTransform() {
+    if (!ownStatic_) return;
+    if (auto* system = Object().GetEngine().FindService<PhysicsSystem>()) {
+        lastPosition_ = GetTransform().Position();
+        lastRotation_ = GetTransform().Rotation();
+        system->World().SetPose(ownStatic_, lastPosition_, lastRotation_, true);
+    }
+}
 
 void Collider::OnEnable() { PhysicsSystem::Of(Object().GetEngine()).Register(this); }
 

@@ -22,6 +22,8 @@ public:
     // The body this collider is part of, or nullptr when it is static.
     Rigidbody* AttachedRigidbody() const;
     bool IsInWorld() const { return id_ != 0; }
+    // A static collider takes its transform's placement now (otherwise at the next step).
+    void SyncTransform();
     ColliderId Handle() const { return id_; }
 
     void OnEnable() override;

@@ -12,6 +12,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& type) {
     type.Field("angularDrag", &Rigidbody::angularDrag);
     type.Field("centerOfMass", &Rigidbody::centerOfMass);
     type.Operation("Stop", &Rigidbody::Stop);
+    type.Operation("SyncTransform", &Rigidbody::SyncTransform);
 }
 
 namespace {
@@ -73,6 +74,11 @@ void Rigidbody::Stop() {
         w->SetLinearVelocity(body_, Vector3(0.0f));
         w->SetAngularVelocity(body_, Vector3(0.0f));
     }
+}
+
+void Rigidbody::SyncTransform() {
+    Transform& t = GetTransform();
+    Teleport(t.Position(), t.Rotation());
 }
 
 void Rigidbody::OnEnable() { PhysicsSystem::Of(Object().GetEngine()).Register(this); }

@@ -31,6 +31,9 @@ public:
     bool IsSleeping() const;
     // Stops all motion (velocities zero) without moving.
     void Stop();
+    // Takes the transform's placement now, at rest (after the transform was moved from outside;
+    // the next physics step would notice the move by itself).
+    void SyncTransform();
 
     BodyId Handle() const { return body_; }
 

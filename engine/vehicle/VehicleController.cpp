@@ -23,6 +23,7 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& type) {
     type.Field("resetHeight", &VehicleController::resetHeight);
     type.Field("speed", &VehicleController::speed);
     type.Operation("ResetVehicle", &VehicleController::ResetVehicle);
+    type.Operation("SyncTransform", &VehicleController::SyncTransform);
 }
 
 namespace {
@@ -143,6 +144,12 @@ void VehicleController::AfterPhysicsStep() {
         }
 }
 
+void VehicleController::SyncTransform() {
+    if (Rigidbody* rb = Body()) rb->SyncTransform();
+    if (vehicle_) vehicle_->ResetSuspension();
+    speed = 0.0f;
+}
+
 void VehicleController::ResetVehicle() {
     Transform& t = GetTransform();
     Vector3 forward = t.Forward();
@@ -161,6 +168,7 @@ void VehicleController::ResetVehicle() {
         t.SetRotation(upright);
     }
     if (vehicle_) vehicle_->ResetSuspension();
+    speed = 0.0f;
 }
 
 DT_REGISTER_COMPONENT(VehicleController)

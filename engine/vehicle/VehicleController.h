@@ -46,6 +46,8 @@ public:
     bool WheelGrounded(int wheel) const;
     // Upright where it is (lifted by resetHeight), heading kept, at rest.
     void ResetVehicle();
+    // After the car was placed from outside: the body takes the placement at rest.
+    void SyncTransform();
     Rigidbody* Body() const;
 
     void OnCreate() override;
