@@ -1,0 +1,39 @@
+#pragma once
+// The game in a window: an SDL window with an OpenGL 3.3 context, the engine's frame run on the
+// wall clock, the keyboard, mouse, touches, controllers and tilt as input, OpenAL for sound.
+// While the window has lost focus the game stands still (no frames, sound paused); the display
+// is kept awake unless the game sets Screen::SetSleepTimeout to something else.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace dt {
+
+struct GameWindowOptions {
+    std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
+    std::string save;                  // the save file; empty: DefaultSavePath()
+    std::optional<std::uint64_t> seed; // random numbers; none: from the clock
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool mute = false;                 // no sound device at all
+    std::string screenshot;            // set: render, write this PNG after `after` seconds, quit
+    double after = 3.0;                // seconds of real time
+    bool stats = false;                // print frames per second and draw calls on quit
+};
+
+// Exit codes of RunGameWindow.
+inline constexpr int kWindowOk = 0;
+inline constexpr int kWindowBadInput = 2;   // unknown scene, unreadable scene file, bad save path
+inline constexpr int kWindowNoDisplay = 3;  // no display or no OpenGL 3.3: run headless instead
+
+// Runs until the window closes (or the screenshot is written). Messages for the player go to
+// `out` and `err`, one line each.
+int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err);
+
+// $XDG_DATA_HOME/drivetown/save.db, else ~/.local/share/drivetown/save.db; empty when neither
+// is known.
+std::string DefaultSavePath();
+
+} // namespace dt

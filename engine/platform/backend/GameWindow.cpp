@@ -1,0 +1,175 @@
+#include "engine/platform/GameWindow.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/backend/OpenAlOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/backend/SdlInput.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/backend/GlRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/backend/CanvasSystem.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace dt {
+namespace {
+
+bool IsPath(const std::string& scene) {
+    return scene.find('/') != std::string::npos || (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0);
+}
+
+glm::ivec2 WindowSize(SDL_Window* w) {
+    int x = 0, y = 0;
+    SDL_GetWindowSize(w, &x, &y);
+    return {x, y};
+}
+
+} // namespace
+
+std::string DefaultSavePath() {
+    namespace fs = std::filesystem;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "drivetown" / "save.db").string();
+    if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share/drivetown/save.db").string();
+    return {};
+}
+
+int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    wo.vsync = options.screenshot.empty() && !options.stats;
+    std::string error;
+    auto renderer = std::make_unique<GlRenderer>();
+    if (!renderer->Open(wo, error)) {
+        err << "drivetown: no display for the game window (" << error << "); run it headless with: drivetown sim --scene "
+            << (options.scene.empty() ? "NAME" : options.scene) << "\n";
+        return kWindowNoDisplay;
+    }
+    Log::Info("Render: " + renderer->Description());
+
+    int code = kWindowOk;
+    {
+        Engine engine;
+        if (options.seed) Random::Seed(*options.seed);
+        else Random::Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const std::string savePath = options.save.empty() ? DefaultSavePath() : options.save;
+        if (!savePath.empty()) {
+            auto store = KeyValueStore::Open(savePath);
+            if (!store) {
+                err << "drivetown: cannot open the save file '" << savePath << "'\n";
+                return kWindowBadInput;
+            }
+            engine.SetStore(std::move(store));
+        }
+
+        auto& rs = RenderSystem::Of(engine);
+        rs.SetRenderer(renderer.get());
+        auto& canvas = CanvasSystem::Of(engine);
+        auto& audio = AudioSystem::Get();
+        if (options.mute) {
+            Log::Info("Audio: muted (--mute), the game runs silent");
+        } else if (auto output = OpenOpenAlOutput(&error)) {
+            audio.SetOutput(std::move(output));
+        } else {
+            Log::Info("Audio: " + error + "; the game runs silent");
+        }
+        SdlInput input([&canvas](long long id, glm::vec2 pixel, bool down) {
+            if (down) canvas.PointerDown(id, pixel);
+            else canvas.PointerUp(id, pixel);
+        });
+        const glm::ivec2 drawable = renderer->DrawableSize();
+        Screen::SetSize(drawable.x, drawable.y);
+        Screen::SetSleepTimeout(Screen::NeverSleep);
+
+        auto& scenes = SceneManager::Get();
+        scenes.SetWaitForWorker(false);
+        std::vector<DataError> errors;
+        const bool loaded = IsPath(options.scene) ? scenes.LoadFile(options.scene, &errors) : scenes.LoadNow(options.scene, &errors);
+        if (!loaded) {
+            err << "drivetown: cannot load scene '" << options.scene << "'";
+            if (!errors.empty()) err << ": " << errors.front().ToString();
+            err << "\n";
+            rs.SetRenderer(nullptr);
+            return kWindowBadInput;
+        }
+        for (const DataError& e : errors) Log::Error(e.ToString());
+
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto last = start;
+        bool running = true, focused = true;
+        long long frames = 0, drawCalls = 0;
+        while (running) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) running = false;
+                if (e.type == SDL_WINDOWEVENT) {
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        const glm::ivec2 d = renderer->DrawableSize();
+                        Screen::SetSize(d.x, d.y);
+                    }
+                    // A screenshot run never stops for focus: nobody is there to give it back.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options.screenshot.empty()) {
+                        focused = false;
+                        audio.SetPaused(true);
+                        canvas.ReleaseAll();
+                        input.ReleaseAll();
+                    }
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused) {
+                        focused = true;
+                        audio.SetPaused(false);
+                        last = Clock::now();
+                    }
+                }
+                input.Handle(e, WindowSize(renderer->Window()), renderer->DrawableSize());
+            }
+            if (!running) break;
+            if (!focused) {
+                SDL_WaitEventTimeout(nullptr, 100);
+                continue;
+            }
+            if (Screen::SleepTimeout() == Screen::NeverSleep) SDL_DisableScreenSaver();
+            else SDL_EnableScreenSaver();
+
+            input.Apply();
+            const auto now = Clock::now();
+            const float delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+            engine.Frame(delta);
+            if (const Camera* main = Camera::Main().Get(); main && audio.Output())
+                audio.Output()->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
+            ++frames;
+            drawCalls += renderer->Stats().drawCalls;
+
+            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!options.screenshot.empty() && elapsed >= options.after) {
+                if (!WritePng(options.screenshot, renderer->ReadPixels())) code = kWindowBadInput;
+                else out << "drivetown: wrote " << options.screenshot << "\n";
+                running = false;
+            }
+            if (options.stats && options.screenshot.empty() && options.after > 0 && elapsed >= options.after) running = false;
+            renderer->Present();
+        }
+        if (options.stats) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            out << "drivetown: " << frames << " frames in " << seconds << " s, " << (seconds > 0 ? frames / seconds : 0.0)
+                << " fps, " << (frames ? drawCalls / frames : 0) << " draw calls a frame (last frame " << renderer->Stats().drawCalls
+                << ", " << renderer->Stats().instances << " instances)\n";
+        }
+        rs.SetRenderer(nullptr);
+        Input::Reset();
+    } // the engine goes first: objects, services (sound), then the store closes
+    return code;
+}
+
+} // namespace dt

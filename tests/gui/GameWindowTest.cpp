@@ -1,0 +1,79 @@
+// The game window end to end: a scene file played for a moment of wall-clock time, then the
+// screenshot checked for what a player should see.
+#include "GuiFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/GameWindow.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace dt {
+namespace {
+
+TEST(GameWindow, PlaysASceneAndWritesAScreenshotOfWhatItShows) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const auto shot = std::filesystem::temp_directory_path() / "drivetown_window_test.png";
+    const auto save = std::filesystem::temp_directory_path() / "drivetown_window_test.db";
+    std::filesystem::remove(shot);
+    GameWindowOptions o;
+    o.scene = "tests/gui/scenes/Showroom.json";
+    o.save = save.string();
+    o.screenshot = shot.string();
+    o.after = 0.5;
+    o.mute = true;
+    o.width = 640;
+    o.height = 360;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunGameWindow(o, out, err), kWindowOk) << err.str();
+    EXPECT_NE(out.str().find("wrote"), std::string::npos);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    const Image image = LoadImage(shot.string());
+    std::filesystem::remove(shot);
+    std::filesystem::remove(save);
+    ASSERT_EQ(image.width, 640);
+
+    const glm::vec3 sky = test::MeanColour(image, 320, 5), road = test::MeanColour(image, 320, 340);
+    const glm::vec3 car = test::MeanColour(image, 320, 215);
+    EXPECT_GT(sky.z, 150.0f);                         // blue-ish sky at the top
+    EXPECT_GT(glm::length(sky - road), 100.0f);       // the road is not the sky
+    EXPECT_GT(car.x, 1.5f * car.y);                   // the red car in the middle
+    int white = 0;                                    // HUD text in the top-left panel
+    for (int y = 12; y < 32; ++y)
+        for (int x = 12; x < 200; ++x) {
+            const auto p = image.At(x, y);
+            if (p.x > 220 && p.y > 220 && p.z > 220) ++white;
+        }
+    EXPECT_GT(white, 40);
+}
+
+TEST(GameWindow, AnUnknownSceneIsBadInput) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    GameWindowOptions o;
+    o.scene = "NoSuchLevel";
+    o.save = (std::filesystem::temp_directory_path() / "drivetown_window_bad.db").string();
+    o.mute = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunGameWindow(o, out, err), kWindowBadInput);
+    EXPECT_NE(err.str().find("NoSuchLevel"), std::string::npos);
+    std::filesystem::remove(o.save);
+}
+
+TEST(GameWindow, WithoutADisplayItSaysHowToRunHeadless) {
+    // A video driver that cannot exist stands in for a machine with no display.
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    GameWindowOptions o;
+    o.scene = "Sandbox";
+    std::ostringstream out, err;
+    EXPECT_EQ(RunGameWindow(o, out, err), kWindowNoDisplay);
+    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    const std::string text = err.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    EXPECT_NE(text.find("drivetown sim --scene Sandbox"), std::string::npos);
+}
+
+} // namespace
+} // namespace dt
