@@ -1,0 +1,214 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace dt {
+namespace {
+
+// Splits "--name=value" and "--name value"; collects plain arguments in order.
+class ArgReader {
+public:
+    ArgReader(const std::vector<std::string>& args, std::set<std::string> valued, std::set<std::string> flags)
+        : args_(args), valued_(std::move(valued)), flags_(std::move(flags)) {}
+
+    bool Read(std::string& error) {
+        for (size_t i = 0; i < args_.size(); ++i) {
+            const std::string& a = args_[i];
+            if (a == "-h" || a == "--help") {
+                help = true;
+                continue;
+            }
+            if (a.size() < 3 || a.compare(0, 2, "--") != 0) {
+                if (!a.empty() && a[0] == '-') {
+                    error = "unknown option '" + a + "'";
+                    return false;
+                }
+                positional.push_back(a);
+                continue;
+            }
+            std::string name = a, value;
+            bool hasValue = false;
+            if (auto eq = a.find('='); eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                hasValue = true;
+            }
+            if (flags_.count(name)) {
+                if (hasValue) {
+                    error = name + " takes no value";
+                    return false;
+                }
+                values[name] = "";
+                continue;
+            }
+            if (!valued_.count(name)) {
+                error = "unknown option '" + name + "'";
+                return false;
+            }
+            if (!hasValue) {
+                if (i + 1 >= args_.size()) {
+                    error = name + " needs a value";
+                    return false;
+                }
+                value = args_[++i];
+            }
+            if (values.count(name)) {
+                error = name + " is given twice";
+                return false;
+            }
+            values[name] = value;
+        }
+        return true;
+    }
+    const std::string* Get(const std::string& name) const {
+        auto it = values.find(name);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    std::map<std::string, std::string> values;
+    std::vector<std::string> positional;
+    bool help = false;
+
+private:
+    const std::vector<std::string>& args_;
+    std::set<std::string> valued_;
+    std::set<std::string> flags_;
+};
+
+bool ParseNumber(const std::string& text, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+template <class I>
+bool ParseInteger(const std::string& text, I& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+} // namespace
+
+bool IsScenePath(const std::string& scene) {
+    return scene.find('/') != std::string::npos ||
+           (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0);
+}
+
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
+    ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets"},
+                {});
+    if (!r.Read(error)) return false;
+    out.help = r.help;
+    if (out.help) return true;
+    if (!r.positional.empty()) {
+        error = "unexpected argument '" + r.positional.front() + "'";
+        return false;
+    }
+    auto text = [&](const char* name, std::string& field) -> bool {
+        if (const std::string* v = r.Get(name)) {
+            if (v->empty()) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            field = *v;
+        }
+        return true;
+    };
+    if (!text("--scene", out.scene) || !text("--script", out.script) || !text("--save", out.save) ||
+        !text("--dump", out.dump) || !text("--assets", out.assets))
+        return false;
+    if (out.scene.empty()) {
+        error = "--scene NAME_OR_FILE is required";
+        return false;
+    }
+    if (const std::string* v = r.Get("--seed")) {
+        if (!ParseInteger(*v, out.seed)) {
+            error = "--seed takes a whole number from 0, got '" + *v + "'";
+            return false;
+        }
+    }
+    if (const std::string* v = r.Get("--dt")) {
+        double d = 0;
+        // The engine caps a frame at 1/3 s; a longer --dt would not be the time that passes.
+        if (!ParseNumber(*v, d) || d < 0.0001 || d > 1.0 / 3.0) {
+            error = "--dt takes seconds per frame, from 0.0001 to 0.333, got '" + *v + "'";
+            return false;
+        }
+        out.dt = static_cast<float>(d);
+    }
+    const std::string* frames = r.Get("--frames");
+    const std::string* seconds = r.Get("--seconds");
+    if (frames && seconds) {
+        error = "give --frames or --seconds, not both";
+        return false;
+    }
+    if (frames) {
+        int n = 0;
+        if (!ParseInteger(*frames, n) || n < 0) {
+            error = "--frames takes a whole number from 0, got '" + *frames + "'";
+            return false;
+        }
+        out.frames = n;
+    }
+    if (seconds) {
+        double s = 0;
+        if (!ParseNumber(*seconds, s) || s < 0.0) {
+            error = "--seconds takes a number from 0, got '" + *seconds + "'";
+            return false;
+        }
+        out.seconds = s;
+    }
+    return true;
+}
+
+bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error) {
+    ArgReader r(args, {"--assets"}, {});
+    if (!r.Read(error)) return false;
+    out.help = r.help;
+    if (const std::string* v = r.Get("--assets")) out.assets = *v;
+    out.scenes = r.positional;
+    if (!out.help && out.scenes.empty()) {
+        error = "name at least one scene (a name or a file)";
+        return false;
+    }
+    return true;
+}
+
+bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
+    ArgReader r(args, {"--assets"}, {});
+    if (!r.Read(error)) return false;
+    out.help = r.help;
+    if (!r.positional.empty()) {
+        error = "unexpected argument '" + r.positional.front() + "'";
+        return false;
+    }
+    if (const std::string* v = r.Get("--assets")) out.assets = *v;
+    return true;
+}
+
+const char* SimUsage() {
+    return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
+           "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR]\n"
+           "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
+           "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
+           "The script format is in docs/sim.md.\n";
+}
+
+const char* CheckUsage() {
+    return "usage: drivetown check [--assets DIR] SCENE...\n"
+           "Validates scenes (names under assets/scenes/ or file paths) without running them.\n"
+           "Prints every problem as 'file: pointer: message'; exit 2 if there is any, else 0.\n";
+}
+
+const char* MainUsage() {
+    return "usage: drivetown [play] [--assets DIR]        start the game\n"
+           "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
+           "       drivetown check SCENE...              validate scenes\n";
+}
+
+} // namespace dt

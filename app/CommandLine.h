@@ -1,0 +1,47 @@
+#pragma once
+// Command-line options of the drivetown subcommands.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dt {
+
+struct SimOptions {
+    std::string scene;    // a scene name (assets/scenes/<name>.json) or a file path
+    std::string script;   // "" = no script
+    std::string save;     // "" = a fresh in-memory store
+    std::string dump;     // "" = no dump
+    std::string assets;   // "" = the default asset root
+    uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;
+    std::optional<int> frames;      // run after the script
+    std::optional<double> seconds;
+    bool help = false;
+};
+
+struct CheckOptions {
+    std::vector<std::string> scenes;
+    std::string assets;
+    bool help = false;
+};
+
+struct PlayOptions {
+    std::string assets;
+    bool help = false;
+};
+
+// Each parser takes the arguments after the subcommand; false with a one-line `error` when they
+// do not fit. Options take their value as the next argument or after '=' (--dt=0.02).
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error);
+bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error);
+bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error);
+
+const char* SimUsage();
+const char* CheckUsage();
+const char* MainUsage();
+
+// A scene argument that is a file path rather than a name: it has a '/' or ends in ".json".
+bool IsScenePath(const std::string& scene);
+
+} // namespace dt

@@ -1,0 +1,263 @@
+#include "app/SimRunner.h"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "app/AssetRootScope.h"
+#include "app/Script.h"
+#include "app/Targets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SafeMath.h"
+#include "engine/core/Statics.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/StateDump.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/Widgets.h"
+
+namespace dt {
+namespace {
+
+constexpr const char* kPrefix = "drivetown sim: ";
+
+// Resolves references in values that `set` writes: objects by path, shared templates by name.
+class RunnerReadContext : public ReadContext {
+public:
+    explicit RunnerReadContext(Engine& engine) : engine_(engine) {}
+    SceneObject* ResolveObject(const std::string& path, std::string& error) override {
+        SceneObject* obj = engine_.Find(path);
+        if (!obj) error = "no object at '" + path + "'";
+        return obj;
+    }
+    bool ResolveTemplate(const std::string& name, SpawnTemplate& out, std::string& error) override {
+        auto tpl = SceneLoader::LoadSharedTemplate(name, error);
+        if (!tpl) return false;
+        out = *tpl;
+        return true;
+    }
+
+private:
+    Engine& engine_;
+};
+
+class Run {
+public:
+    Run(Engine& engine, const SimOptions& options) : engine_(engine), options_(options) {}
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine_.Frame(options_.dt);
+        frames_ = SaturatingAdd(frames_, count);
+    }
+
+    // Frames whose unscaled time adds up to `seconds` (the last one may overshoot by less than
+    // one frame).
+    void Seconds(double seconds) {
+        const double n = std::ceil(seconds / options_.dt - 1e-6);
+        Frames(n > 0 ? TruncToInt(n) : 0);
+    }
+
+    // Runs one step; a failed expectation returns its message.
+    std::optional<std::string> Do(const Step& s) {
+        switch (s.kind) {
+        case StepKind::Frames: Frames(s.frames); break;
+        case StepKind::Seconds: Seconds(s.seconds); break;
+        case StepKind::Click: Click(s.path); break;
+        case StepKind::Call: {
+            Component& c = RequireComponent(engine_, s.member);
+            Engine::CallOperation(c, s.member.member);
+            break;
+        }
+        case StepKind::Set: Set(s.member, s.value); break;
+        case StepKind::Input:
+            for (const auto& [name, value] : s.axes) Input::SetAxis(name, value);
+            for (const auto& [name, held] : s.buttons) Input::SetButton(name, held);
+            break;
+        case StepKind::Move: Move(s); break;
+        case StepKind::Activate: RequireObject(engine_, s.path).SetActive(s.value.get<bool>()); break;
+        case StepKind::Store:
+            if (s.value.is_string()) engine_.Store().SetString(s.path, s.value.get<std::string>());
+            else if (s.value.is_null()) engine_.Store().DeleteKey(s.path);
+            else engine_.Store().SetInt(s.path, s.value.get<int32_t>());
+            break;
+        case StepKind::Expect: {
+            ++expectations_;
+            const Json actual = ReadTarget(engine_, s.expect.target);
+            if (auto failure = Judge(actual, s.expect)) return s.expect.target.text + " " + *failure;
+            break;
+        }
+        case StepKind::Extension: {
+            RunnerStep step{engine_, s.json, options_.dt, [this](int n) { Frames(n < 0 ? 0 : n); }};
+            (*s.handler)(step);
+            break;
+        }
+        }
+        return std::nullopt;
+    }
+
+    long long FramesRun() const { return frames_; }
+    int Expectations() const { return expectations_; }
+
+private:
+    void Click(const std::string& path) {
+        SceneObject& obj = RequireObject(engine_, path);
+        auto* button = obj.GetComponent<Button>();
+        if (!button) throw ScriptError("object '" + path + "' has no Button");
+        if (!button->interactable || !button->IsActiveAndEnabled())
+            Log::Warning("sim: the button on '" + path + "' ignores the click (inactive or not interactable)");
+        button->Click();
+    }
+
+    void Set(const MemberPath& m, const Json& value) {
+        Component& c = RequireComponent(engine_, m);
+        const FieldInfo* field = c.Type() ? c.Type()->FindField(m.member) : nullptr;
+        if (!field) throw ScriptError(c.TypeName() + " on '" + m.path + "' has no field '" + m.member + "'");
+        RunnerReadContext ctx(engine_);
+        std::string error;
+        if (!field->Read(c, value, ctx, error)) throw ScriptError("cannot set " + m.ToString() + ": " + error);
+    }
+
+    // Places the object, then lets components that mirror the transform elsewhere (physics
+    // bodies) take the new placement through their "SyncTransform" operation.
+    void Move(const Step& s) {
+        SceneObject& obj = RequireObject(engine_, s.path);
+        Transform& t = obj.GetTransform();
+        if (s.position) t.SetPosition(*s.position);
+        if (s.rotation) t.SetEulerAngles(*s.rotation);
+        std::vector<SceneObject*> tree{&obj};
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (Transform* child : tree[i]->GetTransform().Children()) tree.push_back(&child->Object());
+        for (SceneObject* o : tree) {
+            std::vector<Component*> syncing;
+            for (const auto& c : o->Components())
+                if (c->Type() && c->Type()->FindOperation("SyncTransform")) syncing.push_back(c.get());
+            for (Component* c : syncing) Engine::CallOperation(*c, "SyncTransform");
+        }
+    }
+
+    Engine& engine_;
+    const SimOptions& options_;
+    long long frames_ = 0;
+    int expectations_ = 0;
+};
+
+bool LoadInitialScene(const SimOptions& o, std::ostream& err) {
+    auto& scenes = SceneManager::Get();
+    std::vector<DataError> errors;
+    bool loaded;
+    if (IsScenePath(o.scene)) {
+        loaded = scenes.LoadFile(o.scene, &errors);
+    } else {
+        if (!scenes.HasScene(o.scene)) {
+            std::string known;
+            for (const auto& n : scenes.SceneNames()) known += (known.empty() ? "" : ", ") + n;
+            err << kPrefix << "'" << o.scene << "' is not a known scene (scenes in " << Assets::Root()
+                << "/scenes: " << (known.empty() ? "none" : known) << ")\n";
+            return false;
+        }
+        loaded = scenes.LoadNow(o.scene, &errors);
+    }
+    for (const auto& e : errors) err << e.ToString() << "\n";
+    if (!loaded || !errors.empty()) {
+        err << kPrefix << "the scene '" << o.scene << "' "
+            << (loaded ? "has " + std::to_string(errors.size()) + " data error" + (errors.size() == 1 ? "" : "s")
+                       : std::string("could not be loaded"))
+            << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool WriteDump(Engine& engine, const std::string& path, std::ostream& err) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f << DumpState(engine).dump(2) << "\n";
+    if (!f) {
+        err << kPrefix << "cannot write the dump '" << path << "'\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunSim(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    SimOptions options;
+    std::string error;
+    if (!ParseSimOptions(args, options, error)) {
+        err << kPrefix << error << " (drivetown sim --help)\n";
+        return SimBadInput;
+    }
+    if (options.help) {
+        out << SimUsage();
+        return SimPassed;
+    }
+    return RunSim(options, out, err);
+}
+
+int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+    AssetRootScope assets(o.assets);
+    if (!assets.Ok()) {
+        err << kPrefix << "--assets '" << o.assets << "' is not a folder\n";
+        return SimBadInput;
+    }
+    std::vector<Step> steps;
+    try {
+        if (!o.script.empty()) steps = LoadScript(o.script);
+    } catch (const ScriptError& e) {
+        err << kPrefix << o.script << ": " << e.what() << "\n";
+        return SimBadInput;
+    }
+
+    // A fresh process state: the run depends on nothing but its inputs.
+    Log::Clear();
+    Statics::ResetAll();
+    Input::Reset();
+    Random::Seed(o.seed);
+    Engine engine;
+    if (!o.save.empty()) {
+        auto store = KeyValueStore::Open(o.save);
+        if (!store) {
+            err << kPrefix << "cannot open the store '" << o.save << "'\n";
+            return SimBadInput;
+        }
+        engine.SetStore(std::move(store));
+    }
+    SceneManager::Get().SetWaitForWorker(true);
+    if (!LoadInitialScene(o, err)) return SimBadInput;
+
+    Run run(engine, o);
+    int code = SimPassed;
+    const std::string where = o.script.empty() ? std::string() : o.script + ": ";
+    for (size_t i = 0; i < steps.size() && code == SimPassed; ++i) {
+        const std::string label = "step " + std::to_string(i + 1) + " (" + steps[i].key + ")";
+        try {
+            if (auto failure = run.Do(steps[i])) {
+                err << kPrefix << where << "step " << i + 1 << " failed: " << *failure << "\n";
+                code = SimFailed;
+            }
+        } catch (const ScriptError& e) {
+            err << kPrefix << where << label << ": " << e.what() << "\n";
+            code = SimBadInput;
+        } catch (const std::exception& e) {
+            err << kPrefix << where << label << ": unexpected error: " << e.what() << "\n";
+            code = SimBadInput;
+        }
+    }
+    if (code == SimPassed) {
+        if (o.frames) run.Frames(*o.frames);
+        if (o.seconds) run.Seconds(*o.seconds);
+    }
+    if (!o.dump.empty() && !WriteDump(engine, o.dump, err)) code = SimBadInput;
+    if (code == SimPassed)
+        out << "ok: " << steps.size() << " step" << (steps.size() == 1 ? "" : "s") << ", " << run.Expectations()
+            << " expectation" << (run.Expectations() == 1 ? "" : "s") << " held, " << run.FramesRun() << " frame"
+            << (run.FramesRun() == 1 ? "" : "s") << "\n";
+    return code;
+}
+
+} // namespace dt

@@ -1,0 +1,18 @@
+#pragma once
+// `drivetown sim`: runs a scene headless under a script (docs/sim.md).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace dt {
+
+enum SimExit { SimPassed = 0, SimFailed = 1, SimBadInput = 2 };
+
+// `args` are the arguments after "sim". The run's report goes to `out` (the summary line) and
+// `err` (bad input, the failed expectation); engine log lines go to the log as usual.
+int RunSim(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace dt
