@@ -1,7 +1,7 @@
 #pragma once
 // Text helpers of the driving HUD and the records.
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include <fmt/format.h>
@@ -20,6 +20,16 @@ inline std::string TwoDigits(int32_t value) {
 // "MM:SS" from minutes and seconds, each at least two digits; minutes are not capped at 59.
 inline std::string ClockText(int32_t minutes, int32_t seconds) {
     return TwoDigits(minutes) + ":" + TwoDigits(seconds);
+}
+
+// Whole minutes and seconds of a clock value in seconds, each truncated toward zero (and
+// clamped to the 32-bit range); minutes are not capped at 59.
+struct ClockParts {
+    int32_t minutes;
+    int32_t seconds;
+};
+inline ClockParts SplitClock(float timeInSeconds) {
+    return {TruncToInt(timeInSeconds / 60.0f), TruncToInt(std::fmod(timeInSeconds, 60.0f))};
 }
 
 // "MM:SS" from a whole number of seconds (integer division and remainder).

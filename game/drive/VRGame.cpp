@@ -51,7 +51,8 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("carController", &VRGame::carController);
     type.Field("car", &VRGame::car, Optional);   // only levels without the shared car have one
     type.Field("viewsCarInside", &VRGame::viewsCarInside, Required);
-    type.Field("carInside", &VRGame::carInside);
+    // Open switches the views before it picks the vehicle's interior, so a level starts with one.
+    type.Field("carInside", &VRGame::carInside, Required);
     type.Field("bodies", &VRGame::bodies, Optional);   // may be shorter than the vehicle list
     type.Field("vehicleCamera", &VRGame::vehicleCamera, Required);
     type.Field("insideCamera", &VRGame::insideCamera, Required);
@@ -125,7 +126,7 @@ void VRGame::Start() { GameUI = GameUIController::Instance; }
 
 void VRGame::Open(int32_t index) {
     if (is2dMode) {
-        carInside = At(viewsCarInside, index);
+        carInside = Entry(viewsCarInside, index, "viewsCarInside");
         carInside->SetActive(true);
     } else {
         isStart = true;
@@ -139,8 +140,8 @@ void VRGame::Open(int32_t index) {
         carController = &PartOf<VehicleController>(*carDummy, "VehicleController");
         if (isCountdown) PartOf<VehicleInput>(*carDummy, "VehicleInput").SetEnabled(false);
         if (gameType == GameType::LimitedFuel) carController->SetEnabled(false);
-        carInside = At(viewsCarInside, index);
-        if (index < static_cast<int64_t>(bodies.size())) At(bodies, index)->SetActive(true);
+        carInside = Entry(viewsCarInside, index, "viewsCarInside");
+        if (index < static_cast<int64_t>(bodies.size())) Entry(bodies, index, "bodies")->SetActive(true);
     } else {
         carController = &PartOf<VehicleController>(*car, "VehicleController");
     }
@@ -245,10 +246,10 @@ void VRGame::ArrowStep() {
 }
 
 bool VRGame::EnterCountdownWindow(int picture, int sound, bool resetTween) {
-    const std::shared_ptr<Sprite>& next = At(countdown, picture);
+    const std::shared_ptr<Sprite>& next = Entry(countdown, picture, "countdown");
     if (countdownSprite->sprite == next) return false;   // this window has run already
     countdownSprite->SetSprite(next);
-    PlayOnce(At(countDownSounds, sound));
+    PlayOnce(Entry(countDownSounds, sound, "countDownSounds"));
     if (resetTween) countdownScale->ResetToBeginning();
     countdownScale->PlayForward();
     return true;
@@ -289,8 +290,9 @@ void VRGame::UpdateTime() {
         else GameOver();
         label = &*timerDecreaseLabel;
     }
-    seconds = TruncToInt(std::fmod(timeInSeconds, 60.0f));
-    minutes = TruncToInt(timeInSeconds / 60.0f);
+    const ClockParts clock = SplitClock(timeInSeconds);
+    seconds = clock.seconds;
+    minutes = clock.minutes;
     label->SetText(ClockText(minutes, seconds));
 }
 
@@ -352,7 +354,7 @@ void VRGame::NextCheckpoint(SceneObject* currentCheckpoint) {
     const int64_t count = static_cast<int64_t>(checkpoints.size());
     if (nextCheckpointIndex < count - 1) {
         nextCheckpointIndex += 1;
-        nextCheckpoint = At(checkpoints, nextCheckpointIndex);
+        nextCheckpoint = Entry(checkpoints, nextCheckpointIndex, "checkpoints");
         currentCheckpoint->SetActive(false);
         nextCheckpoint->SetActive(true);
     } else if (static_cast<int64_t>(nextCheckpointIndex) + 1 == count) {

@@ -58,7 +58,7 @@ public:
     Ref<VehicleController> carController;        // the car being driven; set by Open
     Ref<SceneObject> car;                        // the dedicated car (without isOneCarController)
     std::vector<Ref<SceneObject>> viewsCarInside;   // interior view per vehicle index
-    Ref<SceneObject> carInside;                  // the interior view in use
+    Ref<SceneObject> carInside;                  // the interior view in use; the level sets the first one
     std::vector<Ref<SceneObject>> bodies;        // body per vehicle index of the shared car
     Ref<SceneObject> vehicleCamera;              // outside camera; the follow rig is on it or above
     Ref<SceneObject> insideCamera;

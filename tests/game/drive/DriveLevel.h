@@ -1,0 +1,66 @@
+#pragma once
+// A small driving level for the drive tests: the game, records, economy, sound manager,
+// selection screen and HUD, a shared car with two interior views and one body, a camera rig,
+// the city with an arrow and three checkpoint gates. Tests patch the designer data of any
+// component before loading it, and press the real play button.
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Widgets.h"
+#include "game/drive/VRGame.h"
+#include "tests/support/EngineFixture.h"
+
+namespace dt::test {
+
+// The scripted vehicle double: it holds the chassis at an exact forward speed on every physics
+// step, so the car's controller reports exactly `speed` (from the second step after it became
+// active, once its body is in the world).
+class ScriptedDrive : public Behaviour {
+public:
+    float speed = 0;   // m/s, negative in reverse
+    static void Describe(TypeBuilder<ScriptedDrive>& type);
+    void FixedUpdate() override;
+};
+
+class DriveTest : public EngineTest {
+protected:
+    static constexpr float kDt = 0.02f;   // one physics step per frame
+
+    DriveTest();
+    ~DriveTest() override;
+
+    // The level's objects array.
+    static Json BaseLevel();
+    // The definition of the object at `path` ("UI/HUD/Fuel") in `level`.
+    static Json& Obj(Json& level, const std::string& path);
+    // The definition of the component `type` on the object at `path` in `level`.
+    static Json& Comp(Json& level, const std::string& path, const std::string& type);
+    // Merges `patch` into a component definition; a null value removes the field.
+    static void Patch(Json& level, const std::string& path, const std::string& type, const Json& patch);
+
+    // Loads the level (VRGame patched by `game`), gives the countdown its four pictures and
+    // runs the first frame: the selection screen.
+    VRGame& LoadLevel(const Json& level);
+    VRGame& LoadGame(const Json& gamePatch);
+
+    void Click(const std::string& path);
+    void Play() { Click("UI/Select/Play"); }
+    void Right() { Click("UI/Select/Right"); }
+    void Step(int n = 1) { Frames(n, kDt); }
+
+    VRGame& Game() { return *VRGame::Instance; }
+    std::string Text(const std::string& path);
+    bool Active(const std::string& path) { return Find(path)->ActiveInHierarchy(); }
+    bool ActiveSelf(const std::string& path) { return Find(path)->ActiveSelf(); }
+    int Played(const std::string& clip) { return AudioSystem::Get().TimesPlayed(clip); }
+    int32_t Currency();
+    void SetSpeed(float metresPerSecond);
+
+    std::shared_ptr<Sprite> pictures[4];
+};
+
+} // namespace dt::test
