@@ -136,6 +136,8 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
         rb.appliedCentre_ = rb.centerOfMass;
         rb.lastPosition_ = d.position;
         rb.lastRotation_ = d.rotation;
+        if (rb.velocity != Vector3(0.0f)) world_.SetLinearVelocity(rb.body_, rb.velocity);
+        rb.lastVelocity_ = rb.velocity;
         return;
     }
     if (rb.mass != rb.appliedMass_) {
@@ -154,6 +156,10 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
     if (rb.centerOfMass != rb.appliedCentre_) {
         world_.SetCentreOfMass(rb.body_, rb.centerOfMass);
         rb.appliedCentre_ = rb.centerOfMass;
+    }
+    if (rb.velocity != rb.lastVelocity_) {
+        world_.SetLinearVelocity(rb.body_, rb.velocity);
+        rb.lastVelocity_ = rb.velocity;
     }
     Vector3 p = t.Position();
     Quaternion q = t.Rotation();
@@ -251,6 +257,7 @@ void PhysicsSystem::WriteBack() {
         t.SetRotation(world_.Rotation(rb->body_));
         rb->lastPosition_ = t.Position();
         rb->lastRotation_ = t.Rotation();
+        rb->velocity = rb->lastVelocity_ = world_.LinearVelocity(rb->body_);
     }
 }
 

@@ -11,6 +11,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& type) {
     type.Field("drag", &Rigidbody::drag);
     type.Field("angularDrag", &Rigidbody::angularDrag);
     type.Field("centerOfMass", &Rigidbody::centerOfMass);
+    type.Field("velocity", &Rigidbody::velocity);
     type.Operation("Stop", &Rigidbody::Stop);
     type.Operation("SyncTransform", &Rigidbody::SyncTransform);
 }
@@ -37,6 +38,7 @@ Vector3 Rigidbody::Velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
+    velocity = lastVelocity_ = v;
     if (PhysicsWorld* w = WorldOf(*this)) w->SetLinearVelocity(body_, v);
 }
 
@@ -62,6 +64,7 @@ void Rigidbody::Teleport(const Vector3& position, const Quaternion& rotation) {
         lastRotation_ = t.Rotation();
         w->SetPose(body_, lastPosition_, lastRotation_, true);
     }
+    velocity = lastVelocity_ = Vector3(0.0f);
 }
 
 bool Rigidbody::IsSleeping() const {
@@ -70,6 +73,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::Stop() {
+    velocity = lastVelocity_ = Vector3(0.0f);
     if (PhysicsWorld* w = WorldOf(*this)) {
         w->SetLinearVelocity(body_, Vector3(0.0f));
         w->SetAngularVelocity(body_, Vector3(0.0f));

@@ -17,6 +17,7 @@ public:
     float drag = 0.0f;                 // linear damping, fraction of velocity lost per second (0..1)
     float angularDrag = 0.05f;
     Vector3 centerOfMass{0, 0, 0};     // in the object's frame, m
+    Vector3 velocity{0, 0, 0};         // m/s after the last step; setting it sets the body's
 
     static void Describe(TypeBuilder<Rigidbody>& type);
 
@@ -51,6 +52,7 @@ private:
     float appliedDrag_ = 0.0f;
     float appliedAngularDrag_ = 0.0f;
     Vector3 appliedCentre_{0, 0, 0};
+    Vector3 lastVelocity_{0, 0, 0};
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
 };

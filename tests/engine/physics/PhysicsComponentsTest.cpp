@@ -190,11 +190,14 @@ TEST_F(PhysicsComponentsTest, MovingATransformPlacesTheBodyAtRest) {
       {"name": "Ball", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]}
     ])");
     Steps(2);
-    Body("Ball").SetVelocity({5, 0, 0});
+    Body("Ball").velocity = {5, 0, 0};   // as a script's "set" step writes it
     Steps(10);
+    EXPECT_GT(Find("Ball")->GetTransform().Position().x, 0.5f);
+    EXPECT_NEAR(Body("Ball").velocity.x, 5.0f, 0.5f);
     Find("Ball")->GetTransform().SetPosition({20, 0.5f, 20});
     Steps(1);
     EXPECT_LT(glm::length(Body("Ball").Velocity()), 0.3f);
+    EXPECT_LT(glm::length(Body("Ball").velocity), 0.3f);
     Steps(20);
     glm::vec3 p = Find("Ball")->GetTransform().Position();
     EXPECT_NEAR(p.x, 20.0f, 0.05f);
