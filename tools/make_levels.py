@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""Writes the four driving test levels, assets/scenes/Drive*.json, from one description.
+
+Run: python3 tools/make_levels.py   (the Python standard library only)
+
+Every level has the same city, car rig, cameras, sound manager and UI; each kind of game adds its
+pick-ups or checkpoints and sets VRGame's designer data. Paths that test scripts rely on:
+Game, Car, UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
+
+BLOCK = 40.0      # distance between road centres (m)
+ROAD = 12.0       # road width (m)
+GRID = 3          # blocks from the centre in each direction
+
+
+def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    if position is not None:
+        o["position"] = list(position)
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = list(scale)
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(kind, **fields):
+    c = {"type": kind}
+    c.update(fields)
+    return c
+
+
+def mesh(kind="Box", color=(1, 1, 1, 1), size=(1, 1, 1), center=(0, 0, 0), **more):
+    return comp("MeshRenderer", mesh=kind, color=list(color), size=list(size), center=list(center), **more)
+
+
+def call(target, op):
+    return {"target": target, "call": op}
+
+
+# ----------------------------------------------------------------------------- the city
+
+def city():
+    children = [
+        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
+        obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
+    ]
+    roads, marks, blocks = [], [], []
+    extent = (GRID + 0.5) * BLOCK * 2
+    for i in range(-GRID, GRID + 1):
+        c = i * BLOCK
+        roads.append(obj(f"RoadZ{i + GRID}", [mesh("Box", (0.22, 0.22, 0.24, 1), (ROAD, 0.02, extent))], position=(c, 0.01, 0)))
+        roads.append(obj(f"RoadX{i + GRID}", [mesh("Box", (0.22, 0.22, 0.24, 1), (extent, 0.02, ROAD))], position=(0, 0.012, c)))
+        # Dashed centre lines: one object per road with a long row of dashes drawn as boxes.
+        dash_z = [obj(f"Dash{k}", [mesh("Box", (0.95, 0.95, 0.9, 1), (0.25, 0.02, 3))], position=(c, 0.03, -extent / 2 + 4 + k * 8))
+                  for k in range(int(extent / 8))]
+        dash_x = [obj(f"Dash{k}", [mesh("Box", (0.95, 0.95, 0.9, 1), (3, 0.02, 0.25))], position=(-extent / 2 + 4 + k * 8, 0.031, c))
+                  for k in range(int(extent / 8))]
+        marks.append(obj(f"MarksZ{i + GRID}", children=dash_z))
+        marks.append(obj(f"MarksX{i + GRID}", children=dash_x))
+    palette = [(0.78, 0.74, 0.68, 1), (0.62, 0.66, 0.74, 1), (0.85, 0.62, 0.45, 1), (0.55, 0.6, 0.55, 1),
+               (0.9, 0.86, 0.78, 1), (0.48, 0.52, 0.62, 1)]
+    n = 0
+    for bx in range(-GRID, GRID):
+        for bz in range(-GRID, GRID):
+            cx, cz = (bx + 0.5) * BLOCK, (bz + 0.5) * BLOCK
+            inner = BLOCK - ROAD - 4
+            # The block's pavement and four buildings of varied height.
+            blocks.append(obj(f"Pavement{n}", [mesh("Box", (0.7, 0.7, 0.68, 1), (BLOCK - ROAD, 0.15, BLOCK - ROAD))],
+                              position=(cx, 0.075, cz)))
+            for q, (ox, oz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
+                h = 6 + ((bx * 7 + bz * 13 + q * 5) % 9) * 3
+                w = inner / 2 - 1.5
+                colour = palette[(bx * 3 + bz * 5 + q) % len(palette)]
+                px, pz = cx + ox * inner / 4, cz + oz * inner / 4
+                blocks.append(obj(f"Building{n}_{q}",
+                                  [mesh("Box", colour, (w, h, w)), comp("BoxCollider", size=[w, h, w])],
+                                  position=(px, h / 2, pz)))
+            n += 1
+    children.append(obj("Roads", children=roads))
+    children.append(obj("Markings", children=marks))
+    children.append(obj("Blocks", children=blocks))
+    return obj("City", children=children)
+
+
+# ----------------------------------------------------------------------------- the player's car
+
+WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
+          (-0.85, 0.38, -1.3, False, True), (0.85, 0.38, -1.3, False, True)]
+
+
+def body(name, colour, active):
+    dark = (0.08, 0.08, 0.1, 1)
+    glass = (0.55, 0.75, 0.9, 1)
+    parts = [
+        obj("Chassis", [mesh("Box", colour, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
+        obj("Cabin", [mesh("Box", glass, (1.55, 0.5, 2.0))], position=(0, 1.27, -0.25)),
+        obj("Roof", [mesh("Box", colour, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
+        obj("Bumper", [mesh("Box", dark, (1.85, 0.25, 0.2))], position=(0, 0.55, 2.08)),
+        obj("LightL", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(-0.6, 0.8, 2.06)),
+        obj("LightR", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(0.6, 0.8, 2.06)),
+    ]
+    return obj(name, children=parts, active=active)
+
+
+def car(dedicated, kinematic, bodies):
+    wheels, wheel_objects = [], []
+    for i, (x, y, z, steer, drive) in enumerate(WHEELS):
+        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
+                                 position=(x, y, z), rotation=(0, 0, 90)))
+        wheels.append({"position": [x, y, z], "radius": 0.38, "steer": steer, "drive": drive,
+                       "handbrake": drive, "visual": f"@Car/Wheel{i}"})
+    comps = [
+        comp("Rigidbody", mass=1200, isKinematic=kinematic, angularDrag=0.1),
+        comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
+        comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=28, engineForce=5200,
+             brakeForce=9000, maxSteerAngle=30, wheels=wheels),
+        comp("VehicleInput", car="@Car"),
+        comp("EngineSound", car="@Car", engineClip="Sounds/engine"),
+    ]
+    children = list(bodies) + wheel_objects + [
+        obj("InsideCamera", [comp("Camera", fieldOfView=70, nearClipPlane=0.1, farClipPlane=600,
+                                  backgroundColor=[0.55, 0.75, 0.95, 1])],
+            position=(-0.35, 1.35, 0.1), tag="MainCamera", active=False),
+        obj("Arrow", [mesh("Box", (0.1, 0.95, 0.35, 1), (0.35, 0.12, 1.6), unlit=True),
+                      ], position=(0, 2.6, 0), active=False,
+            children=[obj("Head", [mesh("Box", (0.1, 0.95, 0.35, 1), (1.1, 0.12, 0.5), unlit=True)], position=(0, 0, 0.8))]),
+    ]
+    return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
+
+
+# ----------------------------------------------------------------------------- UI
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
+    return comp("UIRect", anchorMin=list(anchor), anchorMax=list(anchor_max or anchor), position=list(pos),
+                size=list(size), pivot=list(pivot or anchor))
+
+
+def label(name, text, anchor, pos, size, font=28, color=(1, 1, 1, 1), align="Center", active=None):
+    return obj(name, [rect(anchor, pos, size), comp("TextLabel", text=text, fontSize=font, color=list(color),
+                                                    alignment=align)], active=active)
+
+
+def button(name, anchor, pos, size, calls, text=None, sprite="Sprites/button", color=(0.15, 0.45, 0.9, 0.95),
+           press=None, release=None, active=None, font=30):
+    comps = [rect(anchor, pos, size), comp("SpriteImage", sprite=sprite, color=list(color)),
+             comp("Button", onClick=calls, **({"onPress": press} if press else {}),
+                  **({"onRelease": release} if release else {}))]
+    children = [label("Text", text, (0.5, 0.5), (0, 0), size, font)] if text else []
+    return obj(name, comps, children, active=active)
+
+
+def panel(name, anchor, pos, size, color=(0, 0, 0, 0.55), children=(), active=None, anchor_max=None):
+    return obj(name, [rect(anchor, pos, size, anchor_max=anchor_max), comp("Panel", color=list(color))], children,
+               active=active)
+
+
+def group(name, children, active=None):
+    return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], children, active=active)
+
+
+def select_screen(cards):
+    card_objects = []
+    for i, (title, sprite) in enumerate(cards):
+        card_objects.append(obj(f"Card{i}", [rect((0.5, 0.5), (0, 40), (520, 300))],
+                                [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite=sprite)]),
+                                 label("Title", title, (0.5, 0), (0, 10), (480, 50), 36)],
+                                active=(i == 0)))
+    return group("Select", [
+        panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 0.88), anchor_max=(1, 1)),
+        label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -70), (900, 70), 48),
+        obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))], card_objects),
+        button("Left", (0.5, 0.5), (-380, 40), (110, 110), [call("@Game:VRSelect", "SwitchLeft")],
+               sprite="Sprites/arrow_left", color=(1, 1, 1, 1)),
+        button("Right", (0.5, 0.5), (380, 40), (110, 110), [call("@Game:VRSelect", "SwitchRight")],
+               sprite="Sprites/arrow_right", color=(1, 1, 1, 1)),
+        button("Play", (0.5, 0), (0, 90), (320, 90), [call("@Game:VRSelect", "Load")], "PLAY",
+               color=(0.15, 0.7, 0.3, 0.95), font=40),
+        button("Controls", (1, 0), (-130, 60), (220, 70), [call("@Game:VRSelect", "ShowControlsChooser")],
+               "CONTROLS", font=24),
+    ])
+
+
+def hud(kind, dashboards, two_d):
+    speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
+        obj("Needle", [rect((0.5, 0.5), (0, 0), (20, 200)), comp("SpriteImage", sprite="Sprites/needle")],
+            rotation=(0, 0, 132)),
+        label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
+    ])
+    touch = group("TouchControls", [
+        button("Gas", (1, 0), (-330, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
+               press=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Press")],
+               release=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Release")]),
+        button("Brake", (1, 0), (-460, 90), (110, 110), [], sprite="Sprites/pedal_brake", color=(1, 1, 1, 1),
+               press=[call("@UI/HUD/TouchControls/Brake:TouchAxis", "Press")],
+               release=[call("@UI/HUD/TouchControls/Brake:TouchAxis", "Release")]),
+        button("SteerLeft", (0, 0), (100, 100), (130, 130), [], sprite="Sprites/arrow_left", color=(1, 1, 1, 1),
+               press=[call("@UI/HUD/TouchControls/SteerLeft:TouchAxis", "Press")],
+               release=[call("@UI/HUD/TouchControls/SteerLeft:TouchAxis", "Release")]),
+        button("SteerRight", (0, 0), (250, 100), (130, 130), [], sprite="Sprites/arrow_right", color=(1, 1, 1, 1),
+               press=[call("@UI/HUD/TouchControls/SteerRight:TouchAxis", "Press")],
+               release=[call("@UI/HUD/TouchControls/SteerRight:TouchAxis", "Release")]),
+    ])
+    for name, axis, value in (("Gas", "throttle", 1), ("Brake", "brake", 1), ("SteerLeft", "steer", -1),
+                              ("SteerRight", "steer", 1)):
+        for child in touch["children"]:
+            if child["name"] == name:
+                child["components"].append(comp("TouchAxis", axis=axis, value=value))
+    tilt = group("TiltControls", [
+        button("Gas", (1, 0), (-120, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
+               press=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Press")],
+               release=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Release")]),
+    ], active=False)
+    tilt["children"][0]["components"].append(comp("TouchAxis", axis="throttle", value=1))
+    children = [
+        panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
+        label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
+        label("Score", "0", (0, 1), (140, -40), (240, 50), 32, align="Left"),
+        group("CollectContainer", [label("Clock", "00:00", (0.5, 1), (0, -40), (220, 60), 44)], active=False),
+        group("DistanceContainer", [
+            label("Distance", "0", (0.5, 1), (0, -40), (260, 60), 44),
+            obj("Fuel", [rect((0, 1), (170, -110), (260, 28)), comp("Slider", value=1, fillColor=[1, 0.6, 0.1, 1])]),
+            label("FuelTitle", "FUEL", (0, 1), (80, -110), (100, 30), 22),
+        ], active=False),
+        group("CheckpointContainer", [
+            label("Clock", "00:00", (0.5, 1), (0, -40), (220, 60), 44),
+            label("NextDistance", "0 m", (0.5, 1), (0, -100), (220, 40), 28, (0.6, 1, 0.6, 1)),
+        ], active=False),
+        speedo,
+        touch,
+        tilt,
+        button("Reset", (0, 1), (60, -150), (80, 80), [call("@Game:VRGame", "ResetCar")], sprite="Sprites/reset",
+               color=(1, 1, 1, 1), active=False),
+        button("Camera", (0, 1), (160, -150), (80, 80), [call("@Game:VRGame", "ChengeCameraState")],
+               sprite="Sprites/camera", color=(1, 1, 1, 1)),
+        button("ControlsButton", (1, 1), (-320, -40), (150, 50), [call("@Game:GameUIController", "OpenControlsChooser")],
+               "TILT/TOUCH", font=18),
+        panel("ControlsDialog", (0.5, 0.5), (0, 0), (520, 260), (0.05, 0.07, 0.12, 0.92), [
+            label("Title", "ON-SCREEN CONTROLS", (0.5, 1), (0, -40), (480, 50), 30),
+            button("Touch", (0.5, 0.5), (-120, -10), (200, 70), [call("@Game:GameUIController", "SelectSimpleControls")], "TOUCH", font=24),
+            button("Tilt", (0.5, 0.5), (120, -10), (200, 70), [call("@Game:GameUIController", "SelectAcceleration")], "TILT", font=24),
+            button("Close", (0.5, 0), (0, 45), (160, 56), [call("@Game:GameUIController", "CloseControlsChooser")], "OK", font=24),
+        ], active=False),
+        obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage", sprite="Sprites/three"),
+                          comp("ScaleTween", **{"from": [0.4, 0.4, 0.4]}, to=[1, 1, 1], duration=0.35)], active=False),
+    ]
+    for i, d in enumerate(dashboards):
+        children.append(d)
+    return group("HUD", children, active=False)
+
+
+def dashboard(index, two_d):
+    # The interior view of vehicle `index`: a dashboard strip with the steering wheel and, in
+    # ignition mode, the key.
+    parts = [
+        panel("Dash", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
+        obj("Wheel", [rect((0.5, 0), (-120, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
+                      comp("Rudder", rudder=f"@UI/HUD/Inside{index}/Wheel:SpriteImage", smooth=8)]),
+    ]
+    if two_d:
+        parts.append(obj("Key", [rect((0.5, 0), (170, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
+                                 comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
+                         [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))]))
+    return group(f"Inside{index}", parts, active=False)
+
+
+def end_game(title):
+    return panel("EndGame", (0.5, 0.5), (0, 0), (640, 430), (0.05, 0.07, 0.12, 0.94), [
+        label("Title", title, (0.5, 1), (0, -50), (600, 60), 44, (1, 0.85, 0.3, 1)),
+        label("Score", "", (0.5, 1), (0, -130), (600, 56), 36),
+        label("Best", "", (0.5, 1), (0, -190), (600, 50), 30, (0.7, 0.85, 1, 1)),
+        label("Coins", "", (0.5, 1), (0, -245), (600, 44), 26, (1, 0.85, 0.2, 1)),
+    ], active=False)
+
+
+def controls_dialog():
+    return panel("Controls", (0.5, 0.5), (0, 0), (560, 280), (0.05, 0.07, 0.12, 0.95), [
+        label("Title", "STEERING", (0.5, 1), (0, -40), (500, 50), 32),
+        button("Simple", (0.5, 0.5), (-130, -10), (220, 70), [call("@Game:ControlsChooser", "SelectSimpleControls")], "BUTTONS", font=24),
+        button("Tilt", (0.5, 0.5), (130, -10), (220, 70), [call("@Game:ControlsChooser", "SelectAcceleration")], "TILT", font=24),
+        button("Close", (0.5, 0), (0, 45), (160, 56), [call("@Game:ControlsChooser", "CloseControlsChooser")], "OK", font=24),
+    ], active=False)
+
+
+# ----------------------------------------------------------------------------- pick-ups and gates
+
+def pickup_spawns(points, views, respawn, prefix="Item"):
+    spawns = []
+    for i, (x, z) in enumerate(points):
+        path = f"@PickUps/{prefix}{i + 1}"
+        item = obj("Item", [
+            comp("WorldSprite", sprite=views[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
+            comp("SphereCollider", radius=1.6, isTrigger=True),
+            comp("PickUpItem", ItemSpawn=f"{path}:PickUpItemsSpawn", itemSprite=f"{path}/Item:WorldSprite",
+                 pickUpItemViews=views, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
+                 speedMove=0.6, minHeight=1.0, maxHeight=1.8),
+        ], position=(0, 1.0, 0))
+        spawns.append(obj(f"{prefix}{i + 1}", [comp("PickUpItemsSpawn", itemModel=f"{path}/Item", timeToRespawn=respawn)],
+                          [item], position=(x, 0, z)))
+    return obj("PickUps", children=spawns)
+
+
+def checkpoints(points):
+    gates = []
+    for i, (x, z, yaw) in enumerate(points):
+        n = i + 1
+        gates.append(obj(f"Checkpoint{n}", [
+            comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
+            comp("Checkpoint", billBoardObject=f"@Checkpoints/Checkpoint{n}/Sign"),
+        ], [
+            obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
+            obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
+            obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
+            obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
+                position=(0, 6.4, 0)),
+        ], position=(x, 0, z), rotation=(0, yaw, 0), active=False))
+    return obj("Checkpoints", children=gates)
+
+
+# ----------------------------------------------------------------------------- a level
+
+def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
+    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
+        [body("Body", cars[0][2], True)]
+    dashboards = [dashboard(i, two_d) for i in range(len(cars))]
+    game = dict(
+        isOneCarController=shared, is2dMode=two_d, gameType=kind,
+        distanceContainer="@UI/HUD/DistanceContainer", collectedItemContainer="@UI/HUD/CollectContainer",
+        checkpointContainer="@UI/HUD/CheckpointContainer", checkpoints=[], ArrowPointer="@Car/Arrow",
+        distanceLabel="@UI/HUD/CheckpointContainer/NextDistance:TextLabel",
+        timerIncreaseLabel="@UI/HUD/CheckpointContainer/Clock:TextLabel",
+        scene3D="@City", car=None if shared else "@Car", carDummy="@Car",
+        viewsCarInside=[f"@UI/HUD/Inside{i}" for i in range(len(cars))],
+        bodies=[f"@Car/Body{i}" for i in range(len(cars))] if shared else [],
+        vehicleCamera="@VehicleCamera", insideCamera="@Car/InsideCamera", resetButton="@UI/HUD/Reset",
+        isInside=two_d, leverOn="Sprites/key_on" if two_d else None,
+        fuelSlider="@UI/HUD/DistanceContainer/Fuel:Slider", fuelValue=1.0, factorFuelDecrease=0.25,
+        jerrycanValue=0.3, jerrycanValueRandom=0.05, helpFactorFuelSlider=0.04,
+        isIncraseTimer=kind == "Checkpoints", timerDecreaseLabel="@UI/HUD/CollectContainer/Clock:TextLabel",
+        timeToGameOver=60, isCountdown=True, timerCountdown=3.5,
+        countdownSprite="@UI/HUD/Countdown:SpriteImage", countdownScale="@UI/HUD/Countdown:ScaleTween",
+        countdown=["Sprites/three", "Sprites/two", "Sprites/one", "Sprites/go"],
+        countDownSounds=["Sounds/countdown_go", "Sounds/countdown_tick"],
+        pickUpItemSound="Sounds/pickup", startEngine="Sounds/engine_start", cityNoise="Sounds/city",
+    )
+    game.update(vr)
+    game = {k: v for k, v in game.items() if v is not None}
+    select_items = [f"@UI/Select/Cards/Card{i}" for i in range(len(cars))]
+    objects = [
+        obj("Game", [
+            comp("VRGame", **game),
+            comp("VRSelect", selectContainer="@UI/Select", gameContainer="@UI/HUD", endGameContainer="@UI/EndGame",
+                 ControlsChooser="@UI/Controls", selectItems=select_items),
+            comp("ControlsChooser", controlsContainer="@UI/Controls"),
+            comp("GameUIController", controlsContainer="@UI/HUD/ControlsDialog",
+                 accelerometerControls="@UI/HUD/TiltControls", simpleControls="@UI/HUD/TouchControls",
+                 gearLabel="@UI/HUD/Speedo/Gear:TextLabel", distanceLabel="@UI/HUD/DistanceContainer/Distance:TextLabel",
+                 speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
+            comp("BestScore", scoreType=score_type, Key=f"record_{name}", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+                 currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+            comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
+            comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
+            comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
+        ]),
+        obj("Settings", [comp("GameSettings")]),
+        obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
+                            loopSoundSource="@Audio/Loop:AudioSource",
+                            sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
+            obj("OneShot", [comp("AudioSource")]),
+            obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
+        ]),
+        obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)]),
+        city(),
+        car(not shared, kind == "LimitedFuel" and shared, bodies),
+        obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
+                                   backgroundColor=[0.55, 0.75, 0.95, 1]),
+                              comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
+            position=(0, 3.2, -67.5), tag="MainCamera"),
+        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+            select_screen([(t, s) for t, s, _ in cars]),
+            hud(kind, dashboards, two_d),
+            end_game(title),
+            controls_dialog(),
+        ]),
+    ] + extra
+    return {"format": 1, "objects": objects}
+
+
+CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
+CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
+
+
+def main():
+    collect_points = [(0, -30), (0, 0), (0, 30), (-20, 40), (-40, 20), (-40, -20), (20, 40), (40, 0)]
+    fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
+    gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
+    levels = {
+        "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
+                              [pickup_spawns(collect_points, ["Sprites/coin", "Sprites/star", "Sprites/gift"], 8)],
+                              "TIME UP!", {}),
+        "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
+                           [pickup_spawns(fuel_points, ["Sprites/jerrycan"], 10, "Jerrycan")],
+                           "OUT OF FUEL", {}),
+        "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
+                                  [checkpoints(gate_points)], "FINISH!",
+                                  {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]}),
+        "DriveFree": level("DriveFree", "None", False, False, CAR1, "TotalScore",
+                           [pickup_spawns([(0, -20), (0, 20)], ["Sprites/jerrycan"], 5, "Jerrycan")],
+                           "GAME OVER", {}),
+    }
+    os.makedirs(ROOT, exist_ok=True)
+    for name, doc in levels.items():
+        with open(os.path.join(ROOT, name + ".json"), "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
