@@ -52,7 +52,7 @@ public:
 
     void Frames(int count) {
         for (int i = 0; i < count; ++i) engine_.Frame(options_.dt);
-        frames_ = SaturatingAdd(frames_, count);
+        frames_ += count;   // at most 2^31 a step: a 64-bit count cannot overflow
     }
 
     // Frames whose unscaled time adds up to `seconds` (the last one may overshoot by less than
