@@ -253,7 +253,7 @@ def hud(kind, dashboards, two_d):
             button("Tilt", (0.5, 0.5), (120, -10), (200, 70), [call("@Game:GameUIController", "SelectAcceleration")], "TILT", font=24),
             button("Close", (0.5, 0), (0, 45), (160, 56), [call("@Game:GameUIController", "CloseControlsChooser")], "OK", font=24),
         ], active=False),
-        obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage", sprite="Sprites/three"),
+        obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage"),
                           comp("ScaleTween", **{"from": [0.4, 0.4, 0.4]}, to=[1, 1, 1], duration=0.35)], active=False),
     ]
     for i, d in enumerate(dashboards):
@@ -342,7 +342,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
         distanceLabel="@UI/HUD/CheckpointContainer/NextDistance:TextLabel",
         timerIncreaseLabel="@UI/HUD/CheckpointContainer/Clock:TextLabel",
         scene3D="@City", car=None if shared else "@Car", carDummy="@Car",
-        viewsCarInside=[f"@UI/HUD/Inside{i}" for i in range(len(cars))],
+        viewsCarInside=[f"@UI/HUD/Inside{i}" for i in range(len(cars))], carInside="@UI/HUD/Inside0",
         bodies=[f"@Car/Body{i}" for i in range(len(cars))] if shared else [],
         vehicleCamera="@VehicleCamera", insideCamera="@Car/InsideCamera", resetButton="@UI/HUD/Reset",
         isInside=two_d, leverOn="Sprites/key_on" if two_d else None,
@@ -399,6 +399,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
 
 
 CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
+CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
@@ -416,7 +417,7 @@ def main():
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
                                   [checkpoints(gate_points)], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]}),
-        "DriveFree": level("DriveFree", "None", False, False, CAR1, "TotalScore",
+        "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
                            [pickup_spawns([(0, -20), (0, 20)], ["Sprites/jerrycan"], 5, "Jerrycan")],
                            "GAME OVER", {}),
     }
