@@ -82,10 +82,24 @@ long long RequireWhole(const Json& j, const std::string& what, long long lo, lon
     Fail(what + " must be " + range + ", got " + (j.is_number() ? j.dump() : JsonKind(j)));
 }
 
+// Doubles beyond the float range have no float value: clamp before converting.
+float ToFloat(const Json& j) {
+    return static_cast<float>(std::clamp(j.get<double>(), -static_cast<double>(std::numeric_limits<float>::max()),
+                                         static_cast<double>(std::numeric_limits<float>::max())));
+}
+
+// Every number of a value that goes into a field must fit a float field.
+void RequireFloatRange(const Json& j, const std::string& what) {
+    if (j.is_number_float() && std::fabs(j.get<double>()) > std::numeric_limits<float>::max())
+        Fail(what + ": the number " + j.dump() + " is too large for a field");
+    if (j.is_array() || j.is_object())
+        for (const auto& e : j) RequireFloatRange(e, what);
+}
+
 Vector3 RequireVector3(const Json& j, const std::string& what) {
     if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
         Fail(what + " must be an array of 3 numbers [x, y, z], got " + j.dump());
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {ToFloat(j[0]), ToFloat(j[1]), ToFloat(j[2])};
 }
 
 const TypeInfo& RequireType(const std::string& name) {
@@ -216,6 +230,7 @@ void ParseBuiltin(Step& s, const Json& j) {
         s.member = ParseFieldPath(RequireString(v, "\"set\""));
         if (!j.contains("value")) Fail("\"set\" needs a \"value\"");
         s.value = j["value"];
+        RequireFloatRange(s.value, "\"value\"");
         break;
     case StepKind::Input: {
         if (!v.is_object()) Fail("\"input\" takes an object such as {\"throttle\": 1, \"steer\": -0.5}");
@@ -223,7 +238,8 @@ void ParseBuiltin(Step& s, const Json& j) {
         const auto& buttons = ScriptButtons();
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (std::find(axes.begin(), axes.end(), it.key()) != axes.end()) {
-                s.axes.emplace_back(it.key(), static_cast<float>(RequireNumber(it.value(), "axis '" + it.key() + "'")));
+                RequireNumber(it.value(), "axis '" + it.key() + "'");
+                s.axes.emplace_back(it.key(), ToFloat(it.value()));
             } else if (std::find(buttons.begin(), buttons.end(), it.key()) != buttons.end()) {
                 if (!it.value().is_boolean()) Fail("button '" + it.key() + "' takes true or false");
                 s.buttons.emplace_back(it.key(), it.value().get<bool>());

@@ -230,6 +230,7 @@ TEST_F(RunnerTest, ExitCodesAndMessages) {
         {{}, R"([{"call": "Probe:RunnerProbe.Nope"}])", 2, "RunnerProbe has no operation 'Nope' (operations: Poke"},
         {{}, R"([{"set": "Label:TextLabel.fontSize", "value": "big"}])", 2,
          "cannot set Label:TextLabel.fontSize: expected a whole number, got a string"},
+        {{}, R"([{"set": "Label:TextLabel.opacity", "value": 1e300}])", 2, "is too large for a field"},
         {{}, R"([{"input": {"gas": 1}}])", 2, "unknown input 'gas' (axes: steer"},
         {{}, R"([{"store": "k", "value": 1.5}])", 2, "the stored value must be a whole number"},
         {{"--scene", "Main", "--dt", "0"}, "", 2, "--dt takes seconds per frame"},
