@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/drive/PickUpItem.h"
 
 namespace dt::test {
 
@@ -16,6 +17,9 @@ void ScriptedDrive::FixedUpdate() {
 }
 
 DT_REGISTER_COMPONENT(ScriptedDrive)
+
+void UpdateCounter::Describe(TypeBuilder<UpdateCounter>& type) { type.Field("updates", &UpdateCounter::updates); }
+DT_REGISTER_COMPONENT(UpdateCounter)
 
 
 DriveTest::DriveTest() {
@@ -101,8 +105,25 @@ Json DriveTest::BaseLevel() {
     {"name": "Checkpoint2", "active": false, "position": [0, 0, 100],
      "components": [{"type": "Checkpoint", "billBoardObject": "@City/Checkpoint2/Sign"}], "children": [{"name": "Sign"}]},
     {"name": "Checkpoint3", "active": false, "position": [0, 0, 150],
-     "components": [{"type": "Checkpoint", "billBoardObject": "@City/Checkpoint3/Sign"}], "children": [{"name": "Sign"}]}]}
+     "components": [{"type": "Checkpoint", "billBoardObject": "@City/Checkpoint3/Sign"}], "children": [{"name": "Sign"}]}]},
+  {"name": "PickUps", "children": []},
+  {"name": "Counter", "components": [{"type": "UpdateCounter"}]}
 ])");
+}
+
+Json DriveTest::PickUp(const std::string& name, const Json& position, const Json& itemPatch) {
+    const std::string spawner = "@PickUps/" + name;
+    Json item = {{"type", "PickUpItem"}, {"ItemSpawn", spawner + ":PickUpItemsSpawn"}, {"itemSprite", spawner + "/Item:WorldSprite"}};
+    for (auto it = itemPatch.begin(); it != itemPatch.end(); ++it) {
+        if (it.value().is_null()) item.erase(it.key());
+        else item[it.key()] = it.value();
+    }
+    return {{"name", name},
+            {"components", Json::array({{{"type", "PickUpItemsSpawn"}, {"itemModel", spawner + "/Item"}, {"timeToRespawn", 5}}})},
+            {"children", Json::array({{{"name", "Item"},
+                                       {"position", position},
+                                       {"components", Json::array({item, {{"type", "WorldSprite"}},
+                                                                   {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 1}}})}}})}};
 }
 
 Json& DriveTest::Obj(Json& level, const std::string& path) {
@@ -142,6 +163,10 @@ VRGame& DriveTest::LoadLevel(const Json& level) {
     LoadScene(Json{{"format", 1}, {"objects", level}}.dump());
     VRGame& game = *VRGame::Instance;
     game.countdown.assign(std::begin(pictures), std::end(pictures));
+    if (giveItemPictures)
+        for (SceneObject* o : engine->Objects())
+            if (auto* item = o->GetComponent<PickUpItem>(); item && item->pickUpItemViews.empty())
+                item->pickUpItemViews = {pictures[0], pictures[1], pictures[2]};
     Step();
     return game;
 }

@@ -26,8 +26,16 @@ public:
     void FixedUpdate() override;
 };
 
+// Counts its frames: shows that the loop goes on after another behaviour faulted.
+class UpdateCounter : public Behaviour {
+public:
+    int32_t updates = 0;
+    static void Describe(TypeBuilder<UpdateCounter>& type);
+    void Update() override { ++updates; }
+};
+
 class DriveTest : public EngineTest {
-protected:
+public:   // table-driven cases call these from lambdas
     static constexpr float kDt = 0.02f;   // one physics step per frame
 
     DriveTest();
@@ -42,8 +50,12 @@ protected:
     // Merges `patch` into a component definition; a null value removes the field.
     static void Patch(Json& level, const std::string& path, const std::string& type, const Json& patch);
 
-    // Loads the level (VRGame patched by `game`), gives the countdown its four pictures and
-    // runs the first frame: the selection screen.
+    // A pick-up (with its spawner) at `position`, to add to a level.
+    static Json PickUp(const std::string& name, const Json& position, const Json& itemPatch = Json::object());
+
+    // Loads the level, gives the countdown its four pictures and the pick-ups without
+    // pictures three (unless `giveItemPictures` is cleared), and runs the first frame: the
+    // selection screen. LoadGame patches VRGame in the base level first.
     VRGame& LoadLevel(const Json& level);
     VRGame& LoadGame(const Json& gamePatch);
 
@@ -61,6 +73,7 @@ protected:
     void SetSpeed(float metresPerSecond);
 
     std::shared_ptr<Sprite> pictures[4];
+    bool giveItemPictures = true;
 };
 
 } // namespace dt::test
