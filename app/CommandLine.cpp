@@ -180,14 +180,44 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, 
 }
 
 bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
-    ArgReader r(args, {"--assets"}, {});
+    ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config"},
+                {"--fullscreen", "--mute", "--stats"});
     if (!r.Read(error)) return false;
     out.help = r.help;
     if (!r.positional.empty()) {
         error = "unexpected argument '" + r.positional.front() + "'";
         return false;
     }
-    if (const std::string* v = r.Get("--assets")) out.assets = *v;
+    for (auto [name, field] : {std::pair{"--assets", &out.assets}, std::pair{"--scene", &out.scene},
+                               std::pair{"--save", &out.save}, std::pair{"--screenshot", &out.screenshot},
+                               std::pair{"--ads-config", &out.adsConfig}})
+        if (const std::string* v = r.Get(name)) {
+            if (v->empty()) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            *field = *v;
+        }
+    if (const std::string* v = r.Get("--seed"); v && (!ParseInteger(*v, out.seed) || out.seed < 0)) {
+        error = "--seed needs a whole number from 0, got '" + *v + "'";
+        return false;
+    }
+    if (const std::string* v = r.Get("--after"); v && (!ParseNumber(*v, out.after) || out.after < 0)) {
+        error = "--after needs seconds, got '" + *v + "'";
+        return false;
+    }
+    if (const std::string* v = r.Get("--size")) {
+        const auto x = v->find('x');
+        if (x == std::string::npos || !ParseInteger(v->substr(0, x), out.width) ||
+            !ParseInteger(v->substr(x + 1), out.height) || out.width < 160 || out.height < 120 || out.width > 8192 ||
+            out.height > 8192) {
+            error = "--size needs WIDTHxHEIGHT (for example 1280x720), got '" + *v + "'";
+            return false;
+        }
+    }
+    out.fullscreen = r.values.count("--fullscreen") > 0;
+    out.mute = r.values.count("--mute") > 0;
+    out.stats = r.values.count("--stats") > 0;
     return true;
 }
 
@@ -206,7 +236,8 @@ const char* CheckUsage() {
 }
 
 const char* MainUsage() {
-    return "usage: drivetown [play] [--assets DIR]        start the game\n"
+    return "usage: drivetown [play] [--scene NAME] [--save FILE] [--seed N] [--size WxH] [--fullscreen] [--mute]\n"
+           "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR]   start the game\n"
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n";
 }

@@ -28,6 +28,14 @@ struct CheckOptions {
 
 struct PlayOptions {
     std::string assets;
+    std::string scene = "MainMenu";   // falls back to the first driving level when there is no menu
+    std::string save;
+    std::string adsConfig;
+    std::string screenshot;
+    double after = 3.0;
+    long long seed = -1;              // -1: from the clock
+    int width = 1280, height = 720;
+    bool fullscreen = false, mute = false, stats = false;
     bool help = false;
 };
 

@@ -1,10 +1,14 @@
 #include "app/Play.h"
 
+#include "app/AssetRootScope.h"
 #include "app/CommandLine.h"
+#include "engine/platform/GameWindow.h"
+#include <filesystem>
+
+#include "engine/core/Assets.h"
 
 namespace dt {
 
-// The window is not built yet: say how to run the game headless instead.
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PlayOptions o;
     std::string error;
@@ -16,8 +20,33 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << MainUsage();
         return 0;
     }
-    out << "drivetown: the game window is not built yet; run a scene headless with: drivetown sim --scene Sandbox\n";
-    return 0;
+    AssetRootScope assets(o.assets);
+    if (!assets.Ok()) {
+        err << "drivetown: --assets '" << o.assets << "' is not a folder\n";
+        return 2;
+    }
+    GameWindowOptions w;
+    w.scene = o.scene;
+    if (w.scene == "MainMenu") {
+        // Without a main menu the game starts at the first driving level.
+        const auto menu = Assets::Resolve("scenes", "MainMenu.json");
+        std::error_code ec;
+        if (!menu || !std::filesystem::is_regular_file(*menu, ec)) w.scene = "DriveCollect";
+    }
+    w.save = o.save;
+    if (o.seed >= 0) w.seed = static_cast<std::uint64_t>(o.seed);
+    w.width = o.width;
+    w.height = o.height;
+    w.fullscreen = o.fullscreen;
+    w.mute = o.mute;
+    w.screenshot = o.screenshot;
+    w.after = o.after;
+    w.stats = o.stats;
+    const int code = RunGameWindow(w, out, err);
+    if (code == kWindowNoDisplay)
+        err << "drivetown: to play headless, run: drivetown sim --scene " << (IsScenePath(w.scene) ? "Sandbox" : w.scene)
+            << " (see docs/sim.md)\n";
+    return code;
 }
 
 } // namespace dt

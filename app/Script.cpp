@@ -124,6 +124,8 @@ MemberPath ParseMemberPath(const std::string& text, const char* memberWord) {
 MemberPath ParseFieldPath(const std::string& text) {
     MemberPath m = ParseMemberPath(text, "field");
     const TypeInfo& type = RequireType(m.component);
+    // "enabled" is every behaviour's own flag.
+    if (m.member == "enabled" && type.IsBehaviour()) return m;
     if (!type.FindField(m.member)) {
         std::vector<std::string> names;
         for (const FieldInfo* f : type.Fields()) names.push_back(f->Name());
@@ -165,13 +167,13 @@ Target ParseTarget(const Json& j) {
     }
     static const std::vector<std::pair<std::string, Target::Kind>> prefixes = {
         {"active:", Target::Kind::Active}, {"store:", Target::Kind::Store},   {"log:", Target::Kind::Log},
-        {"played:", Target::Kind::Played}, {"position:", Target::Kind::Position},
+        {"errors:", Target::Kind::Errors}, {"played:", Target::Kind::Played}, {"position:", Target::Kind::Position},
     };
     for (const auto& [prefix, kind] : prefixes)
         if (t.text.compare(0, prefix.size(), prefix) == 0) {
             t.kind = kind;
             t.argument = t.text.substr(prefix.size());
-            if (t.argument.empty() && kind != Target::Kind::Log)
+            if (t.argument.empty() && kind != Target::Kind::Log && kind != Target::Kind::Errors)
                 Fail("\"" + t.text + "\" needs a name after '" + prefix + "'");
             return t;
         }
@@ -181,7 +183,7 @@ Target ParseTarget(const Json& j) {
         return t;
     }
     if (t.text.find(':') == std::string::npos) {
-        std::string known = "Path:Component.field, active:Path, store:KEY, timeScale, scene, log:TEXT, played:CLIP, "
+        std::string known = "Path:Component.field, active:Path, store:KEY, timeScale, scene, log:TEXT, errors:TEXT, played:CLIP, "
                             "position:Path";
         for (const auto& p : RunnerExtensions::TargetPrefixes()) known += ", " + p + "...";
         Fail("unknown target \"" + t.text + "\" (targets: " + known + ")");

@@ -24,7 +24,7 @@ struct MemberPath {
 };
 
 struct Target {
-    enum class Kind { Field, Active, Store, TimeScale, Scene, Log, Played, Position, Extension };
+    enum class Kind { Field, Active, Store, TimeScale, Scene, Log, Errors, Played, Position, Extension };
     Kind kind = Kind::Field;
     std::string text;       // as written
     std::string argument;   // what follows the prefix (path, key, text, clip name)

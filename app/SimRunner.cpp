@@ -115,6 +115,11 @@ private:
 
     void Set(const MemberPath& m, const Json& value) {
         Component& c = RequireComponent(engine_, m);
+        if (m.member == "enabled" && c.IsBehaviour()) {
+            if (!value.is_boolean()) throw ScriptError("cannot set " + m.ToString() + ": expected true or false");
+            static_cast<Behaviour&>(c).SetEnabled(value.get<bool>());
+            return;
+        }
         const FieldInfo* field = c.Type() ? c.Type()->FindField(m.member) : nullptr;
         if (!field) throw ScriptError(c.TypeName() + " on '" + m.path + "' has no field '" + m.member + "'");
         RunnerReadContext ctx(engine_);

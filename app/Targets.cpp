@@ -37,6 +37,7 @@ Json ReadStore(Engine& engine, const std::string& key) {
 
 Json ReadField(Engine& engine, const MemberPath& m) {
     Component& c = RequireComponent(engine, m);
+    if (m.member == "enabled" && c.IsBehaviour()) return static_cast<Behaviour&>(c).Enabled();
     const FieldInfo* field = c.Type() ? c.Type()->FindField(m.member) : nullptr;
     if (!field) throw ScriptError(c.TypeName() + " on '" + m.path + "' has no field '" + m.member + "'");
     return field->Write(c);
@@ -75,6 +76,7 @@ Json ReadTarget(Engine& engine, const Target& t) {
     case Target::Kind::TimeScale: return Time::TimeScale();
     case Target::Kind::Scene: return engine.SceneName();
     case Target::Kind::Log: return Log::Count(t.argument);
+    case Target::Kind::Errors: return Log::Count(LogLevel::Error, t.argument);
     case Target::Kind::Played: {
         const AudioSystem* audio = engine.FindService<AudioSystem>();
         return audio ? audio->TimesPlayed(t.argument) : 0;

@@ -18,6 +18,15 @@ namespace dt {
 
 std::string JsonKind(const Json& v);
 
+// A JSON number as a float; false when it lies outside the float range (converting it would be
+// undefined).
+inline bool JsonToFloat(const Json& j, float& out) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 // A spawn template: an object tree described in JSON, copied by Instantiate.
 struct SpawnTemplate {
     std::string name;
@@ -85,7 +94,10 @@ struct Codec<float> : CodecDefaults<float> {
             error = "expected a number, got " + JsonKind(j);
             return false;
         }
-        out = j.get<float>();
+        if (!JsonToFloat(j, out)) {
+            error = "number out of range";
+            return false;
+        }
         return true;
     }
     static Json Write(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
@@ -129,7 +141,10 @@ bool ReadFloats(const Json& j, float* out, int minCount, std::string& error) {
             error = "expected numbers in the array, got " + JsonKind(j[i]) + " at " + std::to_string(i);
             return false;
         }
-        out[i] = j[i].get<float>();
+        if (!JsonToFloat(j[i], out[i])) {
+            error = "number out of range at " + std::to_string(i);
+            return false;
+        }
     }
     return true;
 }

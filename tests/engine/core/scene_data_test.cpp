@@ -82,3 +82,11 @@ TEST_F(EngineTest, SceneManagerLoadsByNameOnAWorkerAndSwapsAtFrameStart) {
     EXPECT_EQ(Errors("is not a known scene"), 5);
     Assets::SetRoot(oldRoot);
 }
+
+TEST_F(EngineTest, NumbersBeyondTheFloatRangeAreRefused) {
+    LoadScene(R"([{"name": "A", "position": [0, 1e300, 0], "components": [{"type": "Linker", "speed": -1e39}]}])", true);
+    ASSERT_EQ(lastErrors.size(), 2u);
+    EXPECT_NE(lastErrors[0].message.find("out of range"), std::string::npos);
+    EXPECT_NE(lastErrors[1].message.find("out of range"), std::string::npos);
+    EXPECT_FLOAT_EQ(Find("A")->GetComponent<Linker>()->speed, 1.5f);   // left at its default
+}
