@@ -152,6 +152,7 @@ void Engine::OnComponentAttached(Component& c, bool runCallbacks) {
     auto& b = static_cast<Behaviour&>(c);
     b.slot_ = behaviours_.size();
     behaviours_.push_back(&b);
+    ticking_.push_back(0);
     if (runCallbacks) RefreshBehaviour(b);
 }
 
@@ -168,10 +169,12 @@ void Engine::RefreshBehaviour(Behaviour& b, bool allowCreate) {
     const bool want = b.created_ && b.enabled_ && obj.activeInHierarchy_ && !b.destroying_;
     if (want && !b.live_) {
         b.live_ = true;
+        MarkTicking(b);
         if (!b.started_) pendingStart_.push_back(self);
         DT_CALLBACK(&b, "OnEnable", b.OnEnable());
     } else if (!want && b.live_) {
         b.live_ = false;
+        MarkTicking(b);
         DT_CALLBACK(&b, "OnDisable", b.OnDisable());
         if (alive() && !obj.activeInHierarchy_) StopRoutines(b, nullptr);
     }
@@ -286,6 +289,7 @@ void Engine::DestroyTree(SceneObject* root) {
     for (Behaviour* b : bs)
         if (b->live_) {
             b->live_ = false;
+            MarkTicking(*b);
             DT_CALLBACK(b, "OnDisable", b->OnDisable());
         }
     for (Behaviour* b : bs)
@@ -293,7 +297,10 @@ void Engine::DestroyTree(SceneObject* root) {
     for (Behaviour* b : bs) {
         StopRoutines(*b, nullptr);
         CancelInvokes(*b, nullptr);
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
+            behaviours_[b->slot_] = nullptr;
+            ticking_[b->slot_] = 0;
+        }
     }
     if (Transform* parent = root->transform_->Parent()) {
         auto& siblings = parent->children_;
@@ -320,12 +327,16 @@ void Engine::DestroyComponentNow(Component* c) {
         auto* b = static_cast<Behaviour*>(c);
         if (b->live_) {
             b->live_ = false;
+            MarkTicking(*b);
             DT_CALLBACK(b, "OnDisable", b->OnDisable());
         }
         if (b->created_) DT_CALLBACK(b, "OnDestroy", b->OnDestroy());
         StopRoutines(*b, nullptr);
         CancelInvokes(*b, nullptr);
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
+            behaviours_[b->slot_] = nullptr;
+            ticking_[b->slot_] = 0;
+        }
     }
     auto& comps = obj.components_;
     for (auto it = comps.begin(); it != comps.end(); ++it)
@@ -390,9 +401,11 @@ void Engine::Compact() {
     for (size_t r = 0; r < behaviours_.size(); ++r)
         if (behaviours_[r]) {
             behaviours_[r]->slot_ = w;
+            ticking_[w] = ticking_[r];
             behaviours_[w++] = behaviours_[r];
         }
     behaviours_.resize(w);
+    ticking_.resize(w);
 }
 
 // ---------------------------------------------------------------- copies
@@ -613,6 +626,10 @@ void Engine::RunInvokes() {
 
 // ---------------------------------------------------------------- the frame
 
+void Engine::MarkTicking(const Behaviour& b) {
+    if (b.slot_ < behaviours_.size() && behaviours_[b.slot_] == &b) ticking_[b.slot_] = b.live_ && b.started_;
+}
+
 void Engine::RunStarts() {
     // Only behaviours that went live since the last frame; a Start may enable more, which
     // start next frame.
@@ -622,6 +639,7 @@ void Engine::RunStarts() {
         auto* b = static_cast<Behaviour*>(HandleTable::Resolve(h));
         if (!b || !b->live_ || b->started_) continue;
         b->started_ = true;
+        MarkTicking(*b);
         DT_CALLBACK(b, "Start", b->Start());
     }
 }
@@ -649,8 +667,8 @@ void Engine::Frame(float realDelta) {
         t.inFixedStep = true;
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
+            if (!ticking_[i]) continue;
             Behaviour* b = behaviours_[i];
-            if (!b || !b->live_ || !b->started_) continue;
             DT_CALLBACK(b, "FixedUpdate", b->FixedUpdate());
         }
         RunHooks(HookPoint::FixedStep);
@@ -663,8 +681,8 @@ void Engine::Frame(float realDelta) {
     {
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
+            if (!ticking_[i]) continue;
             Behaviour* b = behaviours_[i];
-            if (!b || !b->live_ || !b->started_) continue;
             DT_CALLBACK(b, "Update", b->Update());
         }
     }
@@ -675,8 +693,8 @@ void Engine::Frame(float realDelta) {
     {
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
+            if (!ticking_[i]) continue;
             Behaviour* b = behaviours_[i];
-            if (!b || !b->live_ || !b->started_) continue;
             DT_CALLBACK(b, "LateUpdate", b->LateUpdate());
         }
     }

@@ -172,6 +172,7 @@ private:
     bool ResumeOne(RoutineEntry& e);
     void RunInvokes();
     void PurgeStoppedRoutines();
+    void MarkTicking(const Behaviour& b);
     void FlushDestroyed();
     void DestroyTree(SceneObject* obj);
     void DestroyComponentNow(Component* c);
@@ -185,6 +186,7 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int runningRoutines_ = 0;
     std::vector<Behaviour*> behaviours_;                   // creation order; null slots until compacted
+    std::vector<uint8_t> ticking_;                         // per slot: live and started (dense, for dispatch)
     std::vector<Handle> pendingStart_;                     // went live, not started yet
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
