@@ -4,11 +4,14 @@
 // While the window has lost focus the game stands still (no frames, sound paused); the display
 // is kept awake unless the game sets Screen::SetSleepTimeout to something else.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace dt {
+
+class Engine;
 
 struct GameWindowOptions {
     std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
@@ -21,6 +24,9 @@ struct GameWindowOptions {
     std::string screenshot;            // set: render, write this PNG after `after` seconds, quit
     double after = 3.0;                // seconds of real time
     bool stats = false;                // print frames per second and draw calls on quit
+    // Called before every frame with the seconds of real time since the first one (tests and
+    // benchmarks press buttons here).
+    std::function<void(Engine&, double seconds)> everyFrame;
 };
 
 // Exit codes of RunGameWindow.

@@ -109,6 +109,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         auto last = start;
         bool running = true, focused = true;
         long long frames = 0, drawCalls = 0;
+        double frameSeconds = 0, presentSeconds = 0; // engine frame (render included), buffer swap
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -142,10 +143,12 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             else SDL_EnableScreenSaver();
 
             input.Apply();
+            if (options.everyFrame) options.everyFrame(engine, std::chrono::duration<double>(Clock::now() - start).count());
             const auto now = Clock::now();
             const float delta = std::chrono::duration<float>(now - last).count();
             last = now;
             engine.Frame(delta);
+            frameSeconds += std::chrono::duration<double>(Clock::now() - now).count();
             if (const Camera* main = Camera::Main().Get(); main && audio.Output())
                 audio.Output()->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
             ++frames;
@@ -158,13 +161,16 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                 running = false;
             }
             if (options.stats && options.screenshot.empty() && options.after > 0 && elapsed >= options.after) running = false;
+            const auto beforeSwap = Clock::now();
             renderer->Present();
+            presentSeconds += std::chrono::duration<double>(Clock::now() - beforeSwap).count();
         }
         if (options.stats) {
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             out << "drivetown: " << frames << " frames in " << seconds << " s, " << (seconds > 0 ? frames / seconds : 0.0)
                 << " fps, " << (frames ? drawCalls / frames : 0) << " draw calls a frame (last frame " << renderer->Stats().drawCalls
-                << ", " << renderer->Stats().instances << " instances)\n";
+                << ", " << renderer->Stats().instances << " instances); per frame " << (frames ? 1000.0 * frameSeconds / frames : 0.0)
+                << " ms engine and drawing, " << (frames ? 1000.0 * presentSeconds / frames : 0.0) << " ms showing it\n";
         }
         rs.SetRenderer(nullptr);
         Input::Reset();

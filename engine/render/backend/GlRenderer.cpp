@@ -18,6 +18,8 @@
 namespace dt {
 namespace {
 
+// Light is worked out per vertex (exact for the flat faces of boxes, smooth enough for the
+// rest); fog per fragment, because one quad of ground can reach from the camera to the horizon.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,34 +32,47 @@ layout(location = 7) in vec4 iColour;
 layout(location = 8) in vec4 iUvRect;
 uniform mat4 uView;
 uniform mat4 uProjection;
-out vec3 vNormal;
+uniform bool uUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 out vec2 vUv;
 out vec4 vColour;
+out vec3 vLightFront;
+out vec3 vLightBack;
 out vec3 vViewPosition;
+vec3 LightOn(vec3 n) {
+    return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColour * max(dot(n, uToLight), 0.0);
+}
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 view = uView * (model * vec4(aPosition, 1.0));
     vViewPosition = view.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    if (uUnlit) {
+        vLightFront = vec3(1.0);
+        vLightBack = vec3(1.0);
+    } else {
+        vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+        vLightFront = LightOn(n);
+        vLightBack = LightOn(-n);
+    }
     vUv = iUvRect.xy + aUv * iUvRect.zw;
     vColour = iColour;
     gl_Position = uProjection * view;
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+// Compiled twice: with CUTOUT for pictures with holes, and without, because a shader that can
+// discard loses the early depth test that spares hidden fragments their shading.
+const char* kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
+in vec3 vLightFront;
+in vec3 vLightBack;
 in vec3 vViewPosition;
 uniform sampler2D uTexture;
 uniform bool uTextured;
-uniform bool uUnlit;
-uniform bool uCutout;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform bool uFog;
 uniform vec3 uFogColour;
 uniform float uFogDensity;
@@ -65,17 +80,13 @@ out vec4 fragColour;
 void main() {
     vec4 c = vColour;
     if (uTextured) c *= texture(uTexture, vUv);
-    if (uCutout && c.a < 0.5) discard;
-    if (!uUnlit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uToLight), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        c.rgb *= ambient + uLightColour * diffuse;
-    }
+#ifdef CUTOUT
+    if (c.a < 0.5) discard;
+#endif
+    c.rgb *= gl_FrontFacing ? vLightFront : vLightBack;
     if (uFog) {
         float d = length(vViewPosition) * uFogDensity;
-        c.rgb = mix(uFogColour, c.rgb, clamp(exp(-d * d), 0.0, 1.0));
+        c.rgb = mix(uFogColour, c.rgb, exp(-d * d));
     }
     fragColour = c;
 }
@@ -182,7 +193,8 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &instanceVbo_);
         glDeleteVertexArrays(1, &overlayVao_);
         glDeleteBuffers(1, &overlayVbo_);
-        glDeleteProgram(meshProgram_);
+        glDeleteProgram(solid_.id);
+        glDeleteProgram(cutout_.id);
         glDeleteProgram(overlayProgram_);
         SDL_GL_DeleteContext(context_);
     }
@@ -229,25 +241,29 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
     description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
                    reinterpret_cast<const char*>(glGetString(GL_VERSION));
 
-    meshProgram_ = Link(kMeshVertex, kMeshFragment, error);
+    const std::string solidSource = std::string("#version 330 core\n") + kMeshFragment;
+    const std::string cutoutSource = std::string("#version 330 core\n#define CUTOUT\n") + kMeshFragment;
+    for (MeshProgram* p : {&solid_, &cutout_}) {
+        p->id = Link(kMeshVertex, (p == &solid_ ? solidSource : cutoutSource).c_str(), error);
+        if (!p->id) return false;
+        auto loc = [p](const char* name) { return glGetUniformLocation(p->id, name); };
+        p->view = loc("uView");
+        p->projection = loc("uProjection");
+        p->texture = loc("uTexture");
+        p->textured = loc("uTextured");
+        p->unlit = loc("uUnlit");
+        p->toLight = loc("uToLight");
+        p->lightColour = loc("uLightColour");
+        p->ambientSky = loc("uAmbientSky");
+        p->ambientGround = loc("uAmbientGround");
+        p->fog = loc("uFog");
+        p->fogColour = loc("uFogColour");
+        p->fogDensity = loc("uFogDensity");
+    }
     overlayProgram_ = Link(kOverlayVertex, kOverlayFragment, error);
-    if (!meshProgram_ || !overlayProgram_) return false;
-    auto loc = [this](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    u_.view = loc("uView");
-    u_.projection = loc("uProjection");
-    u_.texture = loc("uTexture");
-    u_.textured = loc("uTextured");
-    u_.unlit = loc("uUnlit");
-    u_.cutout = loc("uCutout");
-    u_.toLight = loc("uToLight");
-    u_.lightColour = loc("uLightColour");
-    u_.ambientSky = loc("uAmbientSky");
-    u_.ambientGround = loc("uAmbientGround");
-    u_.fog = loc("uFog");
-    u_.fogColour = loc("uFogColour");
-    u_.fogDensity = loc("uFogDensity");
-    u_.overlayScreen = glGetUniformLocation(overlayProgram_, "uScreen");
-    u_.overlayTexture = glGetUniformLocation(overlayProgram_, "uTexture");
+    if (!overlayProgram_) return false;
+    overlayU_.screen = glGetUniformLocation(overlayProgram_, "uScreen");
+    overlayU_.texture = glGetUniformLocation(overlayProgram_, "uTexture");
 
     glGenBuffers(1, &instanceVbo_);
     for (int k = 0; k < kMeshKindCount; ++k) UploadMesh(static_cast<MeshKind>(k));
@@ -492,11 +508,15 @@ void GlRenderer::DrawRun(MeshKind mesh, const Material& material, std::size_t fi
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     PointInstances(first);
+    const MeshProgram& program = material.blend == BlendMode::Cutout ? cutout_ : solid_;
+    if (current_ != &program) {
+        glUseProgram(program.id);
+        current_ = &program;
+    }
     const bool textured = static_cast<bool>(material.texture) && material.texture.id < textures_.size() && textures_[material.texture.id].id;
-    glUniform1i(u_.textured, textured);
+    glUniform1i(program.textured, textured);
     glBindTexture(GL_TEXTURE_2D, TextureId(material.texture));
-    glUniform1i(u_.unlit, material.unlit);
-    glUniform1i(u_.cutout, material.blend == BlendMode::Cutout);
+    glUniform1i(program.unlit, material.unlit);
     if (material.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
@@ -516,6 +536,16 @@ void GlRenderer::EndFrame() {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // Opaque instances near to far, so that the depth test spares the shading of what is hidden.
+    const glm::vec3 viewZ{view_[0][2], view_[1][2], view_[2][2]};
+    const float viewZ0 = view_[3][2];
+    auto depth = [&](const InstanceData& d) { return viewZ.x * d.model[12] + viewZ.y * d.model[13] + viewZ.z * d.model[14] + viewZ0; };
+    for (Group& g : opaque_)
+        std::sort(g.instances.begin(), g.instances.end(), [&](const InstanceData& a, const InstanceData& b) { return depth(a) < depth(b); });
+    // Planes are mostly ground under roads and blocks: drawn last, most of them is never shaded.
+    std::stable_partition(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.mesh != MeshKind::Plane; });
+    lastGroup_ = opaque_.size();
+
     // All instances of the frame, opaque groups first, go up in one buffer.
     upload_.clear();
     for (const Group& g : opaque_) upload_.insert(upload_.end(), g.instances.begin(), g.instances.end());
@@ -529,22 +559,25 @@ void GlRenderer::EndFrame() {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(InstanceData)), upload_.data(), GL_STREAM_DRAW);
 
-        glUseProgram(meshProgram_);
-        glUniformMatrix4fv(u_.view, 1, GL_FALSE, glm::value_ptr(view_));
-        glUniformMatrix4fv(u_.projection, 1, GL_FALSE, glm::value_ptr(projection_));
-        glUniform1i(u_.texture, 0);
-        glActiveTexture(GL_TEXTURE0);
         const LightSettings& light = frame_.light;
         const float len = glm::length(light.direction);
         const glm::vec3 toLight = len > 1e-6f ? -light.direction / len : glm::vec3(0, 1, 0);
-        glUniform3fv(u_.toLight, 1, glm::value_ptr(toLight));
         const glm::vec3 lightColour = light.colour * light.intensity;
-        glUniform3fv(u_.lightColour, 1, glm::value_ptr(lightColour));
-        glUniform3fv(u_.ambientSky, 1, glm::value_ptr(light.ambientSky));
-        glUniform3fv(u_.ambientGround, 1, glm::value_ptr(light.ambientGround));
-        glUniform1i(u_.fog, frame_.fog.enabled);
-        glUniform3fv(u_.fogColour, 1, glm::value_ptr(glm::vec3(frame_.fog.colour)));
-        glUniform1f(u_.fogDensity, std::max(frame_.fog.density, 0.0f));
+        for (const MeshProgram* p : {&solid_, &cutout_}) {
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view_));
+            glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(projection_));
+            glUniform1i(p->texture, 0);
+            glUniform3fv(p->toLight, 1, glm::value_ptr(toLight));
+            glUniform3fv(p->lightColour, 1, glm::value_ptr(lightColour));
+            glUniform3fv(p->ambientSky, 1, glm::value_ptr(light.ambientSky));
+            glUniform3fv(p->ambientGround, 1, glm::value_ptr(light.ambientGround));
+            glUniform1i(p->fog, frame_.fog.enabled);
+            glUniform3fv(p->fogColour, 1, glm::value_ptr(glm::vec3(frame_.fog.colour)));
+            glUniform1f(p->fogDensity, std::max(frame_.fog.density, 0.0f));
+        }
+        current_ = &cutout_;
+        glActiveTexture(GL_TEXTURE0);
 
         // The world is left-handed: outward faces appear clockwise on screen.
         glEnable(GL_DEPTH_TEST);
@@ -582,8 +615,8 @@ void GlRenderer::EndFrame() {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(overlayProgram_);
-        glUniform2f(u_.overlayScreen, static_cast<float>(size.x), static_cast<float>(size.y));
-        glUniform1i(u_.overlayTexture, 0);
+        glUniform2f(overlayU_.screen, static_cast<float>(size.x), static_cast<float>(size.y));
+        glUniform1i(overlayU_.texture, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(overlayVao_);
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);

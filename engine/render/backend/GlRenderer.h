@@ -86,11 +86,17 @@ private:
     bool videoStarted_ = false;
     std::string description_;
 
-    GLuint meshProgram_ = 0, overlayProgram_ = 0;
-    struct Uniforms {
-        GLint view, projection, texture, textured, unlit, cutout, toLight, lightColour, ambientSky,
-            ambientGround, fog, fogColour, fogDensity, overlayScreen, overlayTexture;
-    } u_{};
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint view = -1, projection = -1, texture = -1, textured = -1, unlit = -1, toLight = -1, lightColour = -1,
+              ambientSky = -1, ambientGround = -1, fog = -1, fogColour = -1, fogDensity = -1;
+    };
+    MeshProgram solid_, cutout_;
+    const MeshProgram* current_ = nullptr;
+    GLuint overlayProgram_ = 0;
+    struct OverlayUniforms {
+        GLint screen = -1, texture = -1;
+    } overlayU_;
     std::array<Mesh, kMeshKindCount> meshes_{};
     GLuint instanceVbo_ = 0;
     GLuint overlayVao_ = 0, overlayVbo_ = 0;
