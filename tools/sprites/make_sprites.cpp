@@ -241,7 +241,7 @@ Picture Speedometer(const Font& font) {
         p.Fill(Segment(Polar(c, 228, angle), Polar(c, major ? 192 : 210, angle), major ? 8.0f : 4.0f), colour);
         if (major) font.Draw(p, std::to_string(kmh), 40.0f, Polar(c, 156, angle), colour);
     }
-    font.Draw(p, "km/h", 34.0f, {256, 372}, Hex(0xb8c4d0));
+    font.Draw(p, "km/h", 34.0f, {256, 178}, Hex(0xb8c4d0)); // above the hub: the gear shows below it
     p.Fill(Circle(c, 26), Hex(0x2a2f36));
     return p.Resized(256, 256);
 }

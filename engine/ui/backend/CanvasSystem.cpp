@@ -194,7 +194,9 @@ void CanvasSystem::Draw(Renderer& r) {
             } else if (const auto* image = dynamic_cast<const SpriteImage*>(c); Live(image)) {
                 OverlayQuad q = base;
                 q.colour = image->color;
+                // No picture (or one that would not load): nothing shows; Panel draws plain rectangles.
                 q.texture = rs.TextureOf(image->sprite);
+                if (!q.texture) continue;
                 q.flipX = q.flipX != image->flipX;
                 if (image->fillAmount < 1.0f) {
                     q.fill = FillMethod::Horizontal;

@@ -10,7 +10,8 @@
 // The object's local scale and rotation about Z apply around the pivot, also to its children.
 // An object without a UIRect takes its parent's rectangle.
 //
-// Drawing goes depth first in child order, canvases by sortingOrder; pointers hit the topmost
+// Drawing goes depth first in child order, canvases by sortingOrder (a SpriteImage without a
+// picture draws nothing: Panel is the plain rectangle); pointers hit the topmost
 // live, interactable Button whose rectangle holds them.
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
