@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/drive/PickUpItem.h"
 
@@ -23,10 +21,6 @@ DT_REGISTER_COMPONENT(UpdateCounter)
 
 
 DriveTest::DriveTest() {
-    // The test links the engine as a plain archive: name the collider types that only scenes
-    // use, so that their registrations are linked in.
-    EXPECT_NE(TypeRegistry::Of<BoxCollider>(), nullptr);
-    EXPECT_NE(TypeRegistry::Of<SphereCollider>(), nullptr);
     for (auto& p : pictures) p = std::make_shared<Sprite>();
 }
 
