@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/scene/RunnerExtensions.h"
 
 namespace dt {
 
@@ -338,5 +339,33 @@ void Click() {
     if (AdSdk* sdk = Engine::Current().FindService<AdSdk>()) sdk->ClickFullScreen();
 }
 } // namespace AdOverlay
+
+// ---------------------------------------------------------------- drivetown sim: the "ad" step and "ads:" targets
+
+namespace {
+const bool kAdStep = RunnerExtensions::AddStep("ad", [](RunnerStep& s) {
+    const auto& v = s.step["ad"];
+    const std::string name = v.is_string() ? v.get<std::string>() : std::string();
+    AdScript outcome;
+    if (name == "reward") outcome = AdScript::Reward;
+    else if (name == "close") outcome = AdScript::Close;
+    else if (name == "fail") outcome = AdScript::Fail;
+    else if (name == "nofill") outcome = AdScript::NoFill;
+    else throw ScriptError("\"ad\" takes one of: reward, close, fail, nofill");
+    s.engine.Service<AdSdk>().Script(outcome);
+});
+
+const bool kAdsTargets = RunnerExtensions::AddTarget("ads:", [](Engine& engine, const std::string& name) {
+    const AdSdk& sdk = engine.Service<AdSdk>();
+    const AdSdk::Stats& st = sdk.GetStats();
+    if (name == "interstitialShown") return nlohmann::json(st.interstitialsShown);
+    if (name == "rewardedShown") return nlohmann::json(st.rewardedShown);
+    if (name == "bannerShowing") return nlohmann::json(sdk.BannerShowing());
+    if (name == "rewardsGranted") return nlohmann::json(st.rewardsGranted);
+    if (name == "fullScreenShowing") return nlohmann::json(sdk.FullScreenShowing());
+    throw ScriptError("unknown advert target \"ads:" + name +
+                      "\" (interstitialShown, rewardedShown, bannerShowing, rewardsGranted, fullScreenShowing)");
+});
+} // namespace
 
 } // namespace dt

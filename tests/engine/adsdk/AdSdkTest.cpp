@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/adsdk/AdSdk.h"
+#include "engine/scene/RunnerExtensions.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace dt;
@@ -252,6 +253,38 @@ TEST_F(AdSdkTest, ListenersOfDeadOwnersAreSkippedAndAFaultStopsOnlyItsListener) 
     Frames(1);
     EXPECT_EQ(ownerCalls, 1);
     EXPECT_EQ(laterCalls, 2);
+}
+
+TEST_F(AdSdkTest, RunnerStepScriptsTheNextAdvertAndTargetsReadTheCounts) {
+    const RunnerStepHandler* step = RunnerExtensions::FindStep("ad");
+    std::string rest;
+    const RunnerTargetReader* target = RunnerExtensions::FindTarget("ads:rewardedShown", rest);
+    ASSERT_TRUE(step && target);
+    auto run = [&](const nlohmann::json& value) {
+        const nlohmann::json j{{"ad", value}};
+        RunnerStep s{*engine, j, 1.0f / 60.0f, [this](int n) { Frames(n); }};
+        (*step)(s);
+    };
+    Start();
+    sdk.LoadRewardedAd("r");
+    Seconds(0.6f);
+    run("close");
+    run("fail");
+    EXPECT_EQ(sdk.ScriptedPending(), 2);
+    sdk.ShowRewardedAd("r");
+    Seconds(5);
+    EXPECT_EQ((*target)(*engine, "rewardedShown"), 1);
+    EXPECT_EQ((*target)(*engine, "rewardsGranted"), 0);
+    EXPECT_EQ((*target)(*engine, "bannerShowing"), false);
+    sdk.LoadRewardedAd("r");
+    Seconds(0.6f);
+    events.clear();
+    sdk.ShowRewardedAd("r");
+    Frames(1);
+    EXPECT_EQ(events, V{"rDisplayFailed:DisplayFailed"});
+    EXPECT_THROW(run("skip"), ScriptError);
+    EXPECT_THROW(run(3), ScriptError);
+    EXPECT_THROW((*target)(*engine, "clicks"), ScriptError);
 }
 
 // ---------------------------------------------------------------- settings
