@@ -398,11 +398,15 @@ TEST_F(RunnerTest, CommandLineDispatch) {
         const int code = RunCommand(args, out, err);
         return Result{code, out.str(), err.str()};
     };
-    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"play"}}) {
+    // The window itself is covered by the gui tests; here only what never opens one.
+    const Result help = run({"play", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: drivetown"), std::string::npos);
+    for (const auto& args : {std::vector<std::string>{"play", "--size", "10x10"}, std::vector<std::string>{"--bogus"},
+                             std::vector<std::string>{"play", "--seed", "-3"}}) {
         const Result r = run(args);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_NE(r.out.find("window is not built yet"), std::string::npos);
-        EXPECT_NE(r.out.find("drivetown sim --scene Sandbox"), std::string::npos);
+        EXPECT_EQ(r.code, 2) << args.back();
+        EXPECT_NE(r.err.find("drivetown: "), std::string::npos);
     }
     EXPECT_EQ(run({"sim", "--scene", "Main", "--assets", dir.string()}).code, 0);
     EXPECT_EQ(run({"check", "--assets", dir.string(), "Main"}).code, 0);
