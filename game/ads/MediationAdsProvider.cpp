@@ -29,6 +29,12 @@ void MediationAdsProvider::Write(const std::string& text) const {
 }
 
 void MediationAdsProvider::OnCreate() {
+    // A later scene's copy (next to a facade copy that destroys itself) must not start the SDK
+    // and register itself in place of the provider that serves the game.
+    if (Instance && Instance.Get() != this) {
+        duplicate_ = true;
+        return;
+    }
     Instance = this;
     const AdSdkConfig& cfg = Sdk().Config();
     MediationSdkKey = cfg.Setting("sdkKey");
@@ -61,6 +67,7 @@ void MediationAdsProvider::OnDestroy() {
 }
 
 void MediationAdsProvider::Start() {
+    if (duplicate_) return;
     AdSdk& sdk = Sdk();
     sdk.OnSdkInitialized.Remove(initListener_);
     initListener_ = sdk.OnSdkInitialized.Add([this] { OnSdkInitialized(); }, this, "OnSdkInitialized");

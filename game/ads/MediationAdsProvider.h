@@ -3,7 +3,8 @@
 // rewarded videos the facade asks for, keeps one of each loaded, and honours the no-ads flag,
 // which the save store keeps as the presence of the settings' no-ads key. The SDK key, unit ids
 // and no-ads key come from assets/config/ads.json; the facade's own ids, when set, win.
-// Log lines are written only when the facade's useLogging is set.
+// Log lines are written only when the facade's useLogging is set. A provider created while
+// another one is alive stays idle, as the facade's own duplicate destroys itself.
 #include <functional>
 #include <string>
 
@@ -77,6 +78,7 @@ private:
     std::string noAdsPrefKey;
     std::function<void()> currentRewardCallback;
     int initListener_ = 0;
+    bool duplicate_ = false;   // created while another provider serves: stays idle
 };
 
 } // namespace dt

@@ -175,6 +175,21 @@ TEST_F(ProviderTest, FailedDisplaysAndClosesLoadTheNextAdvertAtOnce) {
     }
 }
 
+TEST_F(ProviderTest, ALaterScenesCopyLeavesTheServingProviderInPlace) {
+    Build(R"("useRewardBasedVideo": true, "dntDestroyOnLoad": true)");
+    Ready();
+    MediationAdsProvider* serving = &provider();
+    LoadScene(R"([{"name": "Ads", "components": [{"type": "AdsManager", "dntDestroyOnLoad": true},
+                                                 {"type": "MediationAdsProvider"}]}])");
+    Seconds(1);
+    EXPECT_EQ(engine->Roots().size(), 1u);   // the copy is gone
+    EXPECT_EQ(MediationAdsProvider::Instance.Get(), serving);
+    AdsManager::ShowInterstitial(false);
+    Seconds(1.5f);
+    EXPECT_EQ(sdk().GetStats().interstitialsShown, 1);
+    EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(ProviderTest, ProviderLogLinesNameTheErrorCode) {
     Build(R"("useRewardBasedVideo": true, "useLogging": true)");
     Sim().fillRate = 0;
