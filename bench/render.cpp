@@ -1,8 +1,15 @@
-// Frame cost of the GL renderer at 1280x720: a city-sized set of instanced boxes, and the HUD
-// overlay. Run under Xvfb (or with SDL_VIDEODRIVER=offscreen); figures are frames per second
-// of llvmpipe, not of a GPU.
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/default/bench/bench_render
+// Frame cost of the GL renderer at 1280x720: a city-sized set of instanced boxes, the HUD
+// overlay, and the driving levels themselves (engine frame, drawing and buffer swap). Run under
+// Xvfb (or with SDL_VIDEODRIVER=offscreen); figures are frames per second of llvmpipe, not of a
+// GPU.
+//   ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" build/default/bench/bench_render
+#include "engine/core/Engine.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Widgets.h"
+#include "engine/ui/backend/CanvasSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -81,6 +88,34 @@ void BM_HudOverlay(benchmark::State& state) {
     state.counters["drawCalls"] = r->Stats().drawCalls;
 }
 BENCHMARK(BM_HudOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A level after Play: the engine's frame (behaviours, physics, the render service) and the swap.
+void BM_DrivingLevel(benchmark::State& state) {
+    static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints"};
+    const char* level = kLevels[state.range(0)];
+    state.SetLabel(level);
+    dt::Renderer* r = SharedRenderer();
+    if (!r) { state.SkipWithError("no GL renderer"); return; }
+    dt::Engine engine;
+    dt::Screen::SetSize(r->DrawableSize().x, r->DrawableSize().y);
+    dt::RenderSystem::Of(engine).SetRenderer(r);
+    dt::CanvasSystem::Of(engine);
+    if (!dt::SceneManager::Get().LoadNow(level)) { state.SkipWithError("level did not load"); return; }
+    engine.RunFrames(5);
+    if (auto* play = engine.Find("UI/Select/Play")) play->GetComponent<dt::Button>()->Click();
+    engine.RunFrames(240); // past the countdown: driving
+    long long draws = 0;
+    for (auto _ : state) {
+        engine.Frame(1.0f / 60.0f);
+        r->Present();
+        draws += r->Stats().drawCalls;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = static_cast<double>(draws) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["instances"] = r->Stats().instances;
+    dt::RenderSystem::Of(engine).SetRenderer(nullptr);
+}
+BENCHMARK(BM_DrivingLevel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 
