@@ -141,6 +141,60 @@ def car(dedicated, kinematic, bodies):
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
 
+# ----------------------------------------------------------------------------- AI traffic
+
+def ring_points(half, radius=12.0, step=20.0):
+    """A closed loop around the square of roads at +-half, corners rounded, counter-clockwise."""
+    import math
+    corners = [(half, -half), (half, half), (-half, half), (-half, -half)]
+    arcs = []
+    for k, (cx, cz) in enumerate(corners):
+        sx, sz = (1 if cx > 0 else -1), (1 if cz > 0 else -1)
+        ox, oz = cx - sx * radius, cz - sz * radius
+        start = {0: -90, 1: 0, 2: 90, 3: 180}[k]
+        arcs.append([(round(ox + radius * math.cos(math.radians(start + a)), 2),
+                      round(oz + radius * math.sin(math.radians(start + a)), 2)) for a in (0, 45, 90)])
+    pts = []
+    for k, arc in enumerate(arcs):
+        pts.extend(arc)
+        (bx, bz), (ex, ez) = arc[-1], arcs[(k + 1) % 4][0]
+        n = max(1, int(math.hypot(ex - bx, ez - bz) // step))
+        pts.extend((round(bx + (ex - bx) * i / n, 2), round(bz + (ez - bz) * i / n, 2)) for i in range(1, n))
+    return pts
+
+
+AI_COLOURS = [(0.2, 0.6, 0.3, 1), (0.9, 0.9, 0.92, 1), (0.35, 0.2, 0.55, 1), (0.95, 0.5, 0.1, 1)]
+
+
+def traffic():
+    half = GRID * BLOCK - 3.0
+    pts = ring_points(half)
+    circuit = obj("Circuit", [comp("WaypointCircuit")],
+                  [obj(f"P{i}", position=(x, 0, z)) for i, (x, z) in enumerate(pts)])
+    cars = []
+    count = len(AI_COLOURS)
+    for n, colour in enumerate(AI_COLOURS):
+        x, z = pts[(n * len(pts)) // count]
+        x2, z2 = pts[((n * len(pts)) // count + 1) % len(pts)]
+        import math
+        yaw = math.degrees(math.atan2(x2 - x, z2 - z))
+        path = f"@Traffic/AICars/AI{n + 1}"
+        wheels, wheel_objects = [], []
+        for i, (wx, wy, wz, steer, drive) in enumerate(WHEELS):
+            wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
+                                     position=(wx, wy, wz), rotation=(0, 0, 90)))
+            wheels.append({"position": [wx, wy, wz], "radius": 0.38, "steer": steer, "drive": drive,
+                           "handbrake": drive, "visual": f"{path}/Wheel{i}"})
+        cars.append(obj(f"AI{n + 1}", [
+            comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
+            comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
+                 brakeForce=9000, maxSteerAngle=30, wheels=wheels),
+            comp("WaypointFollower", circuit="@Traffic/Circuit:WaypointCircuit"),
+            comp("CarAI", car=f"{path}:VehicleController", follower=f"{path}:WaypointFollower"),
+        ], [body("Body", colour, True)] + wheel_objects, position=(x, 0.05, z), rotation=(0, yaw, 0), tag="AICars"))
+    return obj("Traffic", children=[circuit, obj("AICars", children=cars)])
+
+
 # ----------------------------------------------------------------------------- UI
 
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
@@ -383,6 +437,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
         ]),
         obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)]),
         city(),
+        traffic(),
         car(not shared, kind == "LimitedFuel" and shared, bodies),
         obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
                                    backgroundColor=[0.55, 0.75, 0.95, 1]),
