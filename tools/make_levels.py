@@ -330,13 +330,33 @@ def dashboard(index, two_d):
     return group(f"Inside{index}", parts, active=False)
 
 
-def end_game(title):
+def load_button(name, level_name, anchor, pos, size, text, color):
+    b = button(name, anchor, pos, size, [call(f"@UI/EndGame/{name}:LoadLevelOnClickAsync", "OnClick")], text,
+               color=color, font=30)
+    b["components"].insert(2, comp("LoadLevelOnClickAsync", levelName=level_name))
+    return b
+
+
+def end_game(title, level_name):
     return panel("EndGame", (0.5, 0.5), (0, 0), (640, 430), (0.05, 0.07, 0.12, 0.94), [
         label("Title", title, (0.5, 1), (0, -50), (600, 60), 44, (1, 0.85, 0.3, 1)),
         label("Score", "", (0.5, 1), (0, -130), (600, 56), 36),
-        label("Best", "", (0.5, 1), (0, -190), (600, 50), 30, (0.7, 0.85, 1, 1)),
-        label("Coins", "", (0.5, 1), (0, -245), (600, 44), 26, (1, 0.85, 0.2, 1)),
+        label("BestCaption", "BEST", (0.5, 1), (-90, -190), (160, 50), 26, (0.7, 0.85, 1, 1), "Right"),
+        label("Best", "", (0.5, 1), (60, -190), (200, 50), 30, (0.7, 0.85, 1, 1), "Left"),
+        load_button("Restart", level_name, (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
+        load_button("Menu", "MainMenu", (0.5, 0), (140, 70), (240, 80), "MENU", (0.15, 0.45, 0.9, 0.95)),
     ], active=False)
+
+
+def loading_overlay():
+    return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
+                           comp("LoadingScreen", dontDestroy=True, loadingScreen="@Loading/Overlay",
+                                loadingLabel="@Loading/Overlay/Label:TextLabel", labelPerfix="Loading")], [
+        obj("Overlay", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
+                        comp("Panel", color=[0.05, 0.06, 0.1, 1])],
+            [obj("Label", [rect((0.5, 0.5), (0, 0), (600, 80)),
+                           comp("TextLabel", text="Loading", fontSize=48, alignment="Left")])], active=False),
+    ])
 
 
 def controls_dialog():
@@ -446,9 +466,10 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
         obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
             select_screen([(t, s) for t, s, _ in cars]),
             hud(kind, dashboards, two_d),
-            end_game(title),
+            end_game(title, name),
             controls_dialog(),
         ]),
+        loading_overlay(),
     ] + extra
     return {"format": 1, "objects": objects}
 
