@@ -74,15 +74,13 @@ void SdlInput::Handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-        pointer_(0, glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toPixels, mouseDown_);
+        pointer_(0, glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toPixels,
+                 e.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP: {
         const long long id = 1 + static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
         const glm::vec2 pixel{e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y)};
-        if (e.type == SDL_FINGERDOWN) fingersDown_.push_back(id);
-        else fingersDown_.erase(std::remove(fingersDown_.begin(), fingersDown_.end(), id), fingersDown_.end());
         pointer_(id, pixel, e.type == SDL_FINGERDOWN);
         break;
     }
@@ -139,8 +137,6 @@ void SdlInput::ReleaseAll() {
     for (const char* axis : {"steer", "throttle", "brake", "handbrake"}) Input::SetAxis(axis, 0.0f);
     for (const char* button : {"camera", "reset", "back"}) Input::SetButton(button, false);
     last_ = {};
-    mouseDown_ = false;
-    fingersDown_.clear();
 }
 
 } // namespace dt

@@ -38,8 +38,6 @@ private:
     std::vector<SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;
     bool started_ = false;
-    bool mouseDown_ = false;
-    std::vector<long long> fingersDown_;
     struct Last {
         float steer = 0, throttle = 0, brake = 0, handbrake = 0;
         bool camera = false, reset = false, back = false;
