@@ -222,6 +222,22 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : CodecDefaults<E> {
     }
 };
 
+// Splits a reference string "@Path/To/Object[:Type]" into its path and component type name;
+// false with `error` set when it does not start with '@'.
+inline bool SplitReference(const Json& j, std::string& path, std::string& typeName, std::string& error) {
+    if (!j.is_string() || j.get<std::string>().size() < 2 || j.get<std::string>()[0] != '@') {
+        error = "expected a reference \"@Path\", got " + (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonKind(j));
+        return false;
+    }
+    path = j.get<std::string>().substr(1);
+    typeName.clear();
+    if (auto colon = path.rfind(':'); colon != std::string::npos) {
+        typeName = path.substr(colon + 1);
+        path = path.substr(0, colon);
+    }
+    return true;
+}
+
 // References: "@Path/To/Object", "@Path:ComponentType", "@./Child" inside templates, or null.
 template <class T>
 struct Codec<Ref<T>> {
@@ -230,16 +246,8 @@ struct Codec<Ref<T>> {
             out = Ref<T>();
             return true;
         }
-        if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '@') {
-            error = "expected a reference \"@Path\", got " + JsonKind(j);
-            return false;
-        }
-        std::string path = j.get<std::string>().substr(1);
-        std::string typeName;
-        if (auto colon = path.rfind(':'); colon != std::string::npos) {
-            typeName = path.substr(colon + 1);
-            path = path.substr(0, colon);
-        }
+        std::string path, typeName;
+        if (!SplitReference(j, path, typeName, error)) return false;
         SceneObject* obj = ctx.ResolveObject(path, error);
         if (!obj) return false;
         if constexpr (std::is_same_v<T, SceneObject>) {

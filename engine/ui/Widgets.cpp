@@ -147,18 +147,9 @@ bool Codec<ButtonBinding>::Read(const Json& j, ButtonBinding& out, ReadContext& 
             error = "unknown key '" + it.key() + "' of a binding";
             return false;
         }
-    std::string path = j["target"].get<std::string>();
     const std::string call = j["call"].get<std::string>();
-    if (path.empty() || path[0] != '@') {
-        error = "expected a target \"@Path:Type\"";
-        return false;
-    }
-    path = path.substr(1);
-    std::string typeName;
-    if (auto colon = path.rfind(':'); colon != std::string::npos) {
-        typeName = path.substr(colon + 1);
-        path = path.substr(0, colon);
-    }
+    std::string path, typeName;
+    if (!SplitReference(j["target"], path, typeName, error)) return false;
     SceneObject* obj = ctx.ResolveObject(path, error);
     if (!obj) return false;
     auto hasOp = [&](const Component& c) {
