@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/adsdk/AdSdk.h"
@@ -325,7 +327,7 @@ TEST_F(AdSdkConfigTest, ReadsTheSettingsAndKeepsDefaultsForBadValues) {
 }
 
 TEST_F(AdSdkConfigTest, ThePathSettingNamesAnotherFile) {
-    const std::string path = ::testing::TempDir() + "/ads-override.json";
+    const std::string path = ::testing::TempDir() + "/ads-override-" + std::to_string(static_cast<long>(getpid())) + ".json";
     std::ofstream(path) << R"({"interstitialID": "override", "simulator": {"viewer": "player"}})";
     AdSdkConfig::SetPath(path);
     const AdSdkConfig cfg = AdSdkConfig::Load();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Widgets.h"
@@ -64,7 +66,11 @@ protected:
     LevelLoadingTest() : oldRoot(Assets::Root()) {
         NotingAds::requests = 0;
         NotingAds::loadingAtRequest = false;
-        const auto dir = std::filesystem::path(::testing::TempDir()) / "loading-assets" / "scenes";
+        // One folder per test process: ctest runs the cases side by side.
+        root = std::filesystem::path(::testing::TempDir()) /
+               ("loading-assets-" + std::to_string(static_cast<long>(getpid())) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto dir = root / "scenes";
         std::filesystem::create_directories(dir);
         auto write = [&](const char* name, const std::string& objects) {
             std::ofstream(dir / (std::string(name) + ".json")) << R"({"format": 1, "objects": [)" + objects + "]}";
@@ -74,7 +80,11 @@ protected:
         write("LevelWithPlainLoader", kLoader(false, "Loader3"));
         Assets::SetRoot(dir.parent_path().string());
     }
-    ~LevelLoadingTest() override { Assets::SetRoot(oldRoot); }
+    ~LevelLoadingTest() override {
+        Assets::SetRoot(oldRoot);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
 
     // A surviving facade with its provider, a level button and optionally a loading screen.
     void Build(const std::string& levelName, bool withLoader = true) {
@@ -91,6 +101,7 @@ protected:
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     std::string oldRoot;
+    std::filesystem::path root;
 };
 
 TEST_F(LevelLoadingTest, AnEmptyLevelNameLoadsNothingAndAsksForNoAdvert) {
