@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Time.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace dt {
@@ -45,6 +46,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(const std::string& name)
     Pending p;
     p.name = name;
     p.path = *path;
+    p.requestFrame = Time::FrameCount();
     p.operation = std::make_shared<AsyncOperation>();
     p.result = std::async(std::launch::async, [file = *path] {
         Parsed parsed;
@@ -59,6 +61,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(const std::string& name)
 void SceneManager::ProcessPending() {
     if (pending_.empty()) return;
     Pending& p = pending_.front();
+    // A load always spans one whole frame, so that what shows while loading (the overlay) is
+    // updated and drawn at least once before the swap.
+    if (Time::FrameCount() <= p.requestFrame) return;
     if (!waitForWorker_ && p.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         p.operation->SetProgress(0.5f);
         return;

@@ -24,6 +24,7 @@ public:
     std::optional<std::string> PathOf(const std::string& name) const;
 
     // Starts a background load; nullptr with an error line when the name is not a known scene.
+    // The swap comes at the start of a frame, never before one whole frame has run.
     std::shared_ptr<AsyncOperation> LoadAsync(const std::string& name);
     // Loads now (start-up and tests). With `errors` the data problems are handed back, otherwise
     // logged. False when the scene is unknown or its file cannot be parsed.
@@ -48,6 +49,7 @@ private:
         std::string path;
         std::future<Parsed> result;
         std::shared_ptr<AsyncOperation> operation;
+        long long requestFrame = 0;   // frame count when it was asked for
     };
     void ProcessPending();
     bool Swap(const std::string& name, const std::string& path, const Json& doc, std::vector<DataError>* errors);

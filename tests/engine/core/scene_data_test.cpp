@@ -66,7 +66,10 @@ TEST_F(EngineTest, SceneManagerLoadsByNameOnAWorkerAndSwapsAtFrameStart) {
     auto op = scenes.LoadAsync("Two");
     ASSERT_TRUE(op);
     EXPECT_TRUE(scenes.IsLoading());
-    EXPECT_NE(Find("First"), nullptr);   // nothing swaps until the next frame starts
+    EXPECT_NE(Find("First"), nullptr);   // nothing swaps until a whole frame has run
+    Frames(1);
+    EXPECT_TRUE(scenes.IsLoading());
+    EXPECT_NE(Find("First"), nullptr);
     Frames(1);
     EXPECT_FALSE(scenes.IsLoading());
     EXPECT_TRUE(op->IsDone());

@@ -178,7 +178,7 @@ TEST_F(RunnerTest, EachTargetReadsItsValue) {
         {"", "store:missing", "null", "0", "is null"},
         {R"({"call": "Probe:RunnerProbe.Slow"},)", "timeScale", "0.5", "1", "is 0.5"},
         {"", "scene", R"("Main")", R"("Second")", R"(is "Main")"},
-        {R"({"call": "Probe:RunnerProbe.LoadSecond"}, {"frames": 1},)", "scene", R"("Second")", R"("Main")",
+        {R"({"call": "Probe:RunnerProbe.LoadSecond"}, {"frames": 2},)", "scene", R"("Second")", R"("Main")",
          R"(is "Second")"},
         {R"({"call": "Probe:RunnerProbe.Fault"}, {"call": "Probe:RunnerProbe.Fault"},)", "log:probe fault", "2", "1",
          "is 2"},

@@ -128,7 +128,7 @@ TEST_F(LevelLoadingTest, AClickLoadsThenAsksForAnInterstitial) {
         if (withLoader) {
             EXPECT_EQ(engine->RoutineCount(), 2u);
         }
-        Frames(1);
+        Frames(2);   // a load spans one whole frame
         EXPECT_EQ(engine->SceneName(), "Level") << withLoader;
         EXPECT_EQ(Find("Button"), nullptr) << withLoader;
     }
@@ -167,7 +167,7 @@ TEST_F(LevelLoadingTest, DotsChangeOncePerRealSecondAlsoWhenPaused) {
 
 TEST_F(LevelLoadingTest, TheOverlayShowsForAnyLoadAndHidesWhenItEnds) {
     // The starter ticks before the loading screen, so the screen sees the load in that frame;
-    // the swap comes at the start of the next.
+    // the swap comes once one more whole frame has run.
     LoadScene(std::string(R"([{"name": "Starter", "components": [{"type": "LoadStarter"}]}, )") + kLoader(true) + "]");
     Frames(1);
     EXPECT_FALSE(Find("Loader/Overlay")->ActiveSelf());
@@ -176,6 +176,8 @@ TEST_F(LevelLoadingTest, TheOverlayShowsForAnyLoadAndHidesWhenItEnds) {
     EXPECT_TRUE(Find("Loader/Overlay")->ActiveSelf());
     EXPECT_TRUE(Screen().isShown);
     EXPECT_EQ(LabelText(), "Loading");
+    Frames(1);
+    EXPECT_TRUE(Find("Loader/Overlay")->ActiveSelf());
     Frames(1);
     EXPECT_EQ(engine->SceneName(), "Level");
     EXPECT_FALSE(Find("Loader/Overlay")->ActiveSelf());
@@ -192,7 +194,7 @@ TEST_F(LevelLoadingTest, ALaterSurvivingLoadingScreenDestroysItselfAndAPlainOneT
     EXPECT_EQ(LoadingScreen::Instance.Get(), first);
 
     SceneManager::Get().LoadAsync("LevelWithPlainLoader");
-    Frames(1);
+    Frames(2);
     ASSERT_NE(Find("Loader3"), nullptr);
     EXPECT_EQ(LoadingScreen::Instance.Get(), Find("Loader3")->GetComponent<LoadingScreen>());
     EXPECT_FALSE(Find("Loader3/Overlay")->ActiveSelf());
