@@ -100,7 +100,8 @@ bool IsScenePath(const std::string& scene) {
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
-    ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets"},
+    ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
+                       "--ads-config"},
                 {});
     if (!r.Read(error)) return false;
     out.help = r.help;
@@ -120,7 +121,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         return true;
     };
     if (!text("--scene", out.scene) || !text("--script", out.script) || !text("--save", out.save) ||
-        !text("--dump", out.dump) || !text("--assets", out.assets))
+        !text("--dump", out.dump) || !text("--assets", out.assets) || !text("--ads-config", out.adsConfig))
         return false;
     if (out.scene.empty()) {
         error = "--scene NAME_OR_FILE is required";
@@ -223,7 +224,7 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
 
 const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
-           "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR]\n"
+           "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
            "The script format is in docs/sim.md.\n";
@@ -237,7 +238,8 @@ const char* CheckUsage() {
 
 const char* MainUsage() {
     return "usage: drivetown [play] [--scene NAME] [--save FILE] [--seed N] [--size WxH] [--fullscreen] [--mute]\n"
-           "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR]   start the game\n"
+           "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR] [--ads-config FILE]\n"
+           "                                                              start the game\n"
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n";
 }

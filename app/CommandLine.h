@@ -13,6 +13,7 @@ struct SimOptions {
     std::string save;     // "" = a fresh in-memory store
     std::string dump;     // "" = no dump
     std::string assets;   // "" = the default asset root
+    std::string adsConfig;   // "" = assets/config/ads.json
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;
     std::optional<int> frames;      // run after the script

@@ -5,6 +5,7 @@
 #include "engine/platform/GameWindow.h"
 #include <filesystem>
 
+#include "engine/adsdk/AdSdkConfig.h"
 #include "engine/core/Assets.h"
 
 namespace dt {
@@ -25,6 +26,11 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "drivetown: --assets '" << o.assets << "' is not a folder\n";
         return 2;
     }
+    if (!o.adsConfig.empty() && !std::filesystem::is_regular_file(o.adsConfig)) {
+        err << "drivetown: --ads-config '" << o.adsConfig << "' is not a file\n";
+        return 2;
+    }
+    AdSdkConfig::SetPath(o.adsConfig);
     GameWindowOptions w;
     w.scene = o.scene;
     if (w.scene == "MainMenu") {

@@ -1,10 +1,12 @@
 #include "app/SimRunner.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "app/AssetRootScope.h"
+#include "engine/adsdk/AdSdkConfig.h"
 #include "app/Script.h"
 #include "app/Targets.h"
 #include "engine/core/Engine.h"
@@ -210,6 +212,10 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << kPrefix << "--assets '" << o.assets << "' is not a folder\n";
         return SimBadInput;
     }
+    if (!o.adsConfig.empty() && !std::filesystem::is_regular_file(o.adsConfig)) {
+        err << kPrefix << "--ads-config '" << o.adsConfig << "' is not a file\n";
+        return SimBadInput;
+    }
     std::vector<Step> steps;
     try {
         if (!o.script.empty()) steps = LoadScript(o.script);
@@ -221,6 +227,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     // A fresh process state: the run depends on nothing but its inputs.
     Log::Clear();
     Statics::ResetAll();
+    AdSdkConfig::SetPath(o.adsConfig);   // after the reset, which clears it
     Input::Reset();
     Random::Seed(o.seed);
     Engine engine;
