@@ -14,6 +14,7 @@
 #include "engine/render/backend/GlRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/backend/AdOverlayView.h"
 #include "engine/ui/backend/CanvasSystem.h"
 
 #include <chrono>
@@ -83,7 +84,11 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         } else {
             Log::Info("Audio: " + error + "; the game runs silent");
         }
-        SdlInput input([&canvas](long long id, glm::vec2 pixel, bool down) {
+        auto& adView = AdOverlayView::Of(engine);
+        SdlInput input([&canvas, &adView, &renderer](long long id, glm::vec2 pixel, bool down) {
+            // A full-screen advert takes every pointer until it closes.
+            if (down && adView.PointerDown(pixel, glm::vec2(renderer->DrawableSize()))) return;
+            if (adView.TakesInput()) return;
             if (down) canvas.PointerDown(id, pixel);
             else canvas.PointerUp(id, pixel);
         });
@@ -142,7 +147,13 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             if (Screen::SleepTimeout() == Screen::NeverSleep) SDL_DisableScreenSaver();
             else SDL_EnableScreenSaver();
 
-            input.Apply();
+            if (adView.TakesInput()) {
+                // Nothing reaches the game while an advert is on screen.
+                canvas.ReleaseAll();
+                input.ReleaseAll();
+            } else {
+                input.Apply();
+            }
             if (options.everyFrame) options.everyFrame(engine, std::chrono::duration<double>(Clock::now() - start).count());
             const auto now = Clock::now();
             const float delta = std::chrono::duration<float>(now - last).count();
