@@ -42,7 +42,7 @@ std::string Join(const std::vector<std::string>& items) {
 
 std::string AllStepKeys() {
     std::vector<std::string> keys;
-    for (const auto& [key, spec] : BuiltinSteps()) keys.push_back(key);
+    for (const auto& [key, shape] : BuiltinSteps()) keys.push_back(key);
     for (const auto& key : RunnerExtensions::StepKeys())
         if (!BuiltinSteps().count(key)) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
