@@ -133,7 +133,7 @@ def car(dedicated, kinematic, bodies):
     children = list(bodies) + wheel_objects + [
         obj("InsideCamera", [comp("Camera", fieldOfView=70, nearClipPlane=0.1, farClipPlane=600,
                                   backgroundColor=[0.55, 0.75, 0.95, 1])],
-            position=(-0.35, 1.35, 0.1), tag="MainCamera", active=False),
+            position=(-0.35, 1.3, 0.45), tag="MainCamera", active=False),
         obj("Arrow", [mesh("Box", (0.1, 0.95, 0.35, 1), (0.35, 0.12, 1.6), unlit=True),
                       ], position=(0, 2.6, 0), active=False,
             children=[obj("Head", [mesh("Box", (0.1, 0.95, 0.35, 1), (1.1, 0.12, 0.5), unlit=True)], position=(0, 0, 0.8))]),
@@ -310,9 +310,8 @@ def hud(kind, dashboards, two_d):
         obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage"),
                           comp("ScaleTween", **{"from": [0.4, 0.4, 0.4]}, to=[1, 1, 1], duration=0.35)], active=False),
     ]
-    for i, d in enumerate(dashboards):
-        children.append(d)
-    return group("HUD", children, active=False)
+    # The interior views go under the gauges and the on-screen controls.
+    return group("HUD", children[:1] + list(dashboards) + children[1:], active=False)
 
 
 def dashboard(index, two_d):
@@ -320,11 +319,11 @@ def dashboard(index, two_d):
     # ignition mode, the key.
     parts = [
         panel("Dash", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
-        obj("Wheel", [rect((0.5, 0), (-120, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
+        obj("Wheel", [rect((0.5, 0), (-215, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
                       comp("Rudder", rudder=f"@UI/HUD/Inside{index}/Wheel:SpriteImage", smooth=8)]),
     ]
     if two_d:
-        parts.append(obj("Key", [rect((0.5, 0), (170, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
+        parts.append(obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
                                  comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
                          [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))]))
     return group(f"Inside{index}", parts, active=False)
