@@ -15,8 +15,7 @@ void Menu::Describe(TypeBuilder<Menu>& type) {
 DT_REGISTER_COMPONENT(Menu)
 
 void Menu::OnCreate() {
-    maxIndex = static_cast<int32_t>(std::min<size_t>(Modes.size(), INT32_MAX)) - 1;
-    At(Modes, 0)->SetActive(true);
+    carousel.Init(Modes);
 }
 
 void Menu::Play() {
@@ -24,14 +23,7 @@ void Menu::Play() {
     MenuLevel->SetActive(false);
 }
 
-void Menu::SwitchRight() { ShowCard(itemIndex == maxIndex ? 0 : itemIndex + 1); }
-void Menu::SwitchLeft() { ShowCard(itemIndex == 0 ? maxIndex : itemIndex - 1); }
-
-void Menu::ShowCard(int32_t newIndex) {
-    const int32_t old = itemIndex;
-    itemIndex = newIndex;
-    At(Modes, old)->SetActive(false);
-    At(Modes, itemIndex)->SetActive(true);
-}
+void Menu::SwitchRight() { carousel.Right(Modes); }
+void Menu::SwitchLeft() { carousel.Left(Modes); }
 
 } // namespace dt

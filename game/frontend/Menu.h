@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/frontend/Carousel.h"
 
 namespace dt {
 
@@ -25,9 +26,7 @@ public:
     void SwitchLeft();
 
 private:
-    void ShowCard(int32_t newIndex);
-    int32_t itemIndex = 0;   // card shown
-    int32_t maxIndex = 0;    // last valid index
+    Carousel carousel;   // the index of the card shown
 };
 
 } // namespace dt

@@ -31,8 +31,7 @@ DT_STATIC_RESET(VRSelect::Instance.Reset())
 
 void VRSelect::OnCreate() {
     Instance = this;
-    maxIndex = static_cast<int32_t>(std::min<size_t>(selectItems.size(), INT32_MAX)) - 1;
-    At(selectItems, 0)->SetActive(true);
+    carousel.Init(selectItems);
 }
 
 void VRSelect::Start() { ShowSelect(); }
@@ -44,15 +43,8 @@ void VRSelect::ShowSelect() {
     ControlsChooser->SetActive(false);
 }
 
-void VRSelect::SwitchRight() { ShowCard(itemIndex == maxIndex ? 0 : itemIndex + 1); }
-void VRSelect::SwitchLeft() { ShowCard(itemIndex == 0 ? maxIndex : itemIndex - 1); }
-
-void VRSelect::ShowCard(int32_t newIndex) {
-    const int32_t old = itemIndex;
-    itemIndex = newIndex;
-    At(selectItems, old)->SetActive(false);
-    At(selectItems, itemIndex)->SetActive(true);
-}
+void VRSelect::SwitchRight() { carousel.Right(selectItems); }
+void VRSelect::SwitchLeft() { carousel.Left(selectItems); }
 
 void VRSelect::ShowControlsChooser() { ControlsChooser->SetActive(true); }
 
@@ -63,7 +55,7 @@ void VRSelect::Load() {
         return;
     }
     // The game opens first, while the selection screen is still up.
-    VRGame::Instance->Open(itemIndex);
+    VRGame::Instance->Open(carousel.Index());
     CloseSelect();
 }
 
