@@ -210,18 +210,7 @@ std::vector<SceneObject*> Engine::Objects() const {
     return out;
 }
 
-SceneObject* Engine::Find(std::string_view path) const {
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    if (path.empty()) return nullptr;
-    const size_t slash = path.find('/');
-    const std::string_view rootName = path.substr(0, slash);
-    for (const auto& o : objects_) {
-        if (!o || o->destroyed_ || o->transform_->Parent() || o->name_ != rootName) continue;
-        if (slash == std::string_view::npos) return o.get();
-        if (Transform* t = o->transform_->Find(std::string(path.substr(slash + 1)))) return &t->Object();
-    }
-    return nullptr;
-}
+SceneObject* Engine::Find(std::string_view path) const { return Transform::FindFromRoots(Roots(), path); }
 
 std::vector<SceneObject*> Engine::FindWithTag(const std::string& tag) const {
     std::vector<SceneObject*> out;

@@ -4,42 +4,32 @@
 
 namespace dt {
 
-detail::WaitAwaiter NextFrame() {
+namespace {
+// A wait that begins now, in this frame.
+detail::WaitAwaiter Begin(RoutineWait::Kind kind, double until = 0, std::shared_ptr<AsyncOperation> op = nullptr) {
     RoutineWait w;
-    w.kind = RoutineWait::Kind::NextFrame;
+    w.kind = kind;
+    w.until = until;
     w.frame = Time::FrameCount();
+    w.operation = std::move(op);
     return {w};
 }
+} // namespace
+
+detail::WaitAwaiter NextFrame() { return Begin(RoutineWait::Kind::NextFrame); }
 
 detail::WaitAwaiter WaitSeconds(float seconds) {
-    RoutineWait w;
-    w.kind = RoutineWait::Kind::GameTime;
-    w.until = Time::GameTimeExact() + static_cast<double>(seconds);
-    w.frame = Time::FrameCount();
-    return {w};
+    return Begin(RoutineWait::Kind::GameTime, Time::GameTimeExact() + static_cast<double>(seconds));
 }
 
 detail::WaitAwaiter WaitRealtime(float seconds) {
-    RoutineWait w;
-    w.kind = RoutineWait::Kind::RealTime;
-    w.until = Time::RealTimeExact() + static_cast<double>(seconds);
-    w.frame = Time::FrameCount();
-    return {w};
+    return Begin(RoutineWait::Kind::RealTime, Time::RealTimeExact() + static_cast<double>(seconds));
 }
 
-detail::WaitAwaiter WaitEndOfFrame() {
-    RoutineWait w;
-    w.kind = RoutineWait::Kind::EndOfFrame;
-    w.frame = Time::FrameCount();
-    return {w};
-}
+detail::WaitAwaiter WaitEndOfFrame() { return Begin(RoutineWait::Kind::EndOfFrame); }
 
 detail::WaitAwaiter WaitFor(std::shared_ptr<AsyncOperation> operation) {
-    RoutineWait w;
-    w.kind = RoutineWait::Kind::Operation;
-    w.operation = std::move(operation);
-    w.frame = Time::FrameCount();
-    return {w};
+    return Begin(RoutineWait::Kind::Operation, 0, std::move(operation));
 }
 
 } // namespace dt

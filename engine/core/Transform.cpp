@@ -125,6 +125,19 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
+SceneObject* Transform::FindFromRoots(const std::vector<SceneObject*>& roots, std::string_view path) {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return nullptr;
+    const size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* r : roots) {
+        if (r->IsDestroyed() || r->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return r;
+        if (Transform* t = r->GetTransform().Find(std::string(path.substr(slash + 1)))) return &t->Object();
+    }
+    return nullptr;
+}
+
 Transform& Transform::Root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -57,6 +58,9 @@ public:
     // Finds a descendant by a "A/B/C" path of names.
     Transform* Find(const std::string& path) const;
     bool IsChildOf(const Transform& ancestor) const;
+    // The object at "Root/Child/..." among these roots (the first root of that name that has the
+    // rest of the path); nullptr if none.
+    static SceneObject* FindFromRoots(const std::vector<SceneObject*>& roots, std::string_view path);
     Transform& Root();
 
 private:

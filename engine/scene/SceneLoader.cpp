@@ -165,13 +165,7 @@ public:
             return t ? &t->Object() : nullptr;
         }
         // Objects of this build first, so that a survivor with the same name does not capture it.
-        const size_t slash = path.find('/');
-        const std::string rootName = path.substr(0, slash);
-        for (SceneObject* r : roots_)
-            if (!r->IsDestroyed() && r->Name() == rootName) {
-                if (slash == std::string::npos) return r;
-                if (Transform* t = r->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
-            }
+        if (SceneObject* o = Transform::FindFromRoots(roots_, path)) return o;
         if (SceneObject* o = engine_.Find(path)) return o;
         error = "no object at \"@" + path + "\"";
         return nullptr;
