@@ -63,15 +63,15 @@ public:
         Vector3 v;
         std::string e;
         if (auto it = def.find("position"); it != def.end()) {
-            if (Codec<Vector3>::Read(*it, v, *this, e)) t.SetLocalPosition(v);
+            if (ReadValue(*it, v, *this, e)) t.SetLocalPosition(v);
             else Error(ptr + "/position", e);
         }
         if (auto it = def.find("rotation"); it != def.end()) {
-            if (Codec<Vector3>::Read(*it, v, *this, e)) t.SetLocalEulerAngles(v);
+            if (ReadValue(*it, v, *this, e)) t.SetLocalEulerAngles(v);
             else Error(ptr + "/rotation", e);
         }
         if (auto it = def.find("scale"); it != def.end()) {
-            if (Codec<Vector3>::Read(*it, v, *this, e)) t.SetLocalScale(v);
+            if (ReadValue(*it, v, *this, e)) t.SetLocalScale(v);
             else Error(ptr + "/scale", e);
         }
         if (auto it = def.find("components"); it != def.end()) {
