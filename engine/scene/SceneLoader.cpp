@@ -141,10 +141,13 @@ public:
                 }
             }
             if (options_.strict)
-                for (const FieldInfo* f : p.type->Fields())
-                    if (f->IsRequired() && !failed.count(f->Name()) && (!seen.count(f->Name()) || f->IsUnset(*c)))
-                        Error(p.pointer, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
-                                                     p.type->Name(), c->Path()));
+                for (const FieldInfo* f : p.type->Fields()) {
+                    if (!f->IsRequired() || failed.count(f->Name()) || !f->Applies(*c)) continue;
+                    const std::string why = seen.count(f->Name()) ? f->Unmet(*c) : "is not set";
+                    if (!why.empty())
+                        Error(p.pointer, fmt::format("required field '{}' of {} on '{}' {}", f->Name(), p.type->Name(),
+                                                     c->Path(), why));
+                }
         }
         pending_.clear();
     }
