@@ -188,7 +188,11 @@ public:
         return true;
     }
 
-    void Error(const Where& at, const std::string& message) { errors_.push_back({*at.file, at.pointer, message}); }
+    // A fault inside a template is reported once, not once for every instance of it.
+    void Error(const Where& at, const std::string& message) {
+        DataError e{*at.file, at.pointer, message};
+        if (reported_.insert(e.ToString()).second) errors_.push_back(std::move(e));
+    }
     const std::vector<SceneObject*>& Roots() const { return roots_; }
 
 private:
@@ -325,7 +329,8 @@ private:
             return nullptr;
         }
         Site* site = &sites_.emplace_back();
-        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, errors_);
+        std::vector<DataError> editErrors;
+        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, editErrors);
         site->writtenIn = at.scope;
         keep_.push_back(source->keep);
         const std::string* file = &files_.emplace_back(source->file);
@@ -341,9 +346,10 @@ private:
             else Error(at.At("/name"), "a name must be a non-empty string without '/'");
         }
         ReadProperties(*root, def, at);
-        for (const auto& c : site->edits.components) 
+        for (const auto& c : site->edits.components)
             AddComponent(*root, *c.definition, {at.file, c.pointer, at.scope});
-        site->edits.ReportUnused(errors_);
+        site->edits.ReportUnused(editErrors);
+        for (const auto& e : editErrors) Error({&e.file, e.pointer, nullptr}, e.message);
         for (const auto& o : site->edits.overrides) ApplyOverride(*site, o, at);
         return root;
     }
@@ -463,6 +469,7 @@ private:
     std::vector<std::shared_ptr<const Json>> keep_;
     std::vector<std::pair<std::string, std::string>> expanding_;   // "$Name", its file#pointer
     Site* scope_ = nullptr;
+    std::set<std::string> reported_;
     std::shared_ptr<const Json> docShared_;   // one shared copy of the document for its templates
 };
 
