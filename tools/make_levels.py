@@ -595,17 +595,17 @@ def levels():
 
 # ----------------------------------------------------------------------------- writing
 
-def compact(value, indent=0, width=110):
-    """JSON with one line for whatever fits in `width`, so that a file reads like a hand-written one."""
+def compact(value, indent=0, lead=0, width=110):
+    """JSON with one line for whatever fits in `width` (after `lead` characters already on the
+    line), so that a file reads like a hand-written one."""
     flat = json.dumps(value)
-    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+    if indent + lead + len(flat) <= width or not isinstance(value, (dict, list)) or not value:
         return flat
     pad = " " * (indent + 2)
     if isinstance(value, dict):
-        items = [f"{pad}{json.dumps(k)}: {compact(v, indent + 2 + len(json.dumps(k)) + 2, width).lstrip()}"
-                 for k, v in value.items()]
+        items = [f"{pad}{json.dumps(k)}: {compact(v, indent + 2, len(json.dumps(k)) + 2, width)}" for k, v in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + compact(v, indent + 2, width) for v in value]
+    items = [pad + compact(v, indent + 2, 0, width) for v in value]
     return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 
