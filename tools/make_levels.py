@@ -28,18 +28,20 @@ ROAD = 12.0       # road width (m)
 GRID = 3          # blocks from the centre in each direction
 
 
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
-    o = {"name": name}
+def own_values(o, tag=None, active=None, position=None, rotation=None, scale=None):
+    """Adds an object's own values that are set, in the order the scene files write them."""
     if tag:
         o["tag"] = tag
     if active is not None:
         o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
+    for key, value in (("position", position), ("rotation", rotation), ("scale", scale)):
+        if value is not None:
+            o[key] = list(value)
+    return o
+
+
+def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
+    o = own_values({"name": name}, tag, active, position, rotation, scale)
     if components:
         o["components"] = list(components)
     if children:
@@ -50,15 +52,7 @@ def obj(name, components=(), children=(), position=None, rotation=None, scale=No
 def instance(template, name=None, overrides=None, position=None, rotation=None, active=None, **edits):
     """An instance of a template; `edits` are the instance keys add, insertBefore, insertAfter,
     children and components."""
-    o = {"instance": template}
-    if name:
-        o["name"] = name
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
+    o = own_values({"instance": template, **({"name": name} if name else {})}, None, active, position, rotation)
     if overrides:
         o["overrides"] = overrides
     o.update({k: v for k, v in edits.items() if v})
