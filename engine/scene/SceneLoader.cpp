@@ -633,7 +633,12 @@ std::vector<DataError> SceneLoader::Check(const std::string& path) {
                 scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
                 if (scope->root) b.ReadFields();
             }
-    return errors;
+    // A template that the scene also instances was checked twice: keep each problem once.
+    std::set<std::string> seen;
+    std::vector<DataError> unique;
+    for (auto& e : errors)
+        if (seen.insert(e.ToString()).second) unique.push_back(std::move(e));
+    return unique;
 }
 
 SceneObject* Engine::Instantiate(const SpawnTemplate& tpl, const Vector3& position, const Quaternion& rotation,

@@ -1,5 +1,9 @@
 // Template instances in scenes: expansion, overrides, added objects, nesting and their errors.
+#include <cstdio>
+#include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 #include "tests/support/EngineFixture.h"
 
@@ -170,4 +174,24 @@ TEST_F(InstanceTest, RequiredFieldsAreCheckedAfterTheOverrides) {
     EXPECT_EQ(errors[0].pointer, "/templates/Sign/children/1/components/0");
     EXPECT_NE(errors[0].message.find("'target' of InstanceProbe on 'Unset/Cleared/Board' is not set"),
               std::string::npos);
+}
+
+TEST(InstanceCheckTest, CheckReportsAFaultInAnInstancedTemplateOnce) {
+    const std::string file = ::testing::TempDir() + "instance-check-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(file) << Json{{"format", 1},
+                                {"objects", Json::parse(R"([{"instance": "$Broken"}, {"instance": "$Broken", "name": "B2"},
+                                                            {"instance": "$Sign", "overrides": {"Post.activ": true}}])")},
+                                {"templates", Json::parse(kTemplates)}}
+                                .dump();
+    auto errors = SceneLoader::Check(file);
+    std::remove(file.c_str());
+    std::vector<std::string> texts;
+    for (const auto& e : errors) texts.push_back(e.pointer + ": " + e.message);
+    // The cycle between Loop1 and Loop2 is found when each is checked on its own.
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "/objects/2/overrides/Post.activ: 'activ' is not an object property (active, tag, position, "
+                         "rotation, scale) and names no component type",
+                         "/templates/Broken/components/0/count: field 'count' of InstanceProbe: expected a whole number, got a string",
+                         "/templates/Loop1/children/0/instance: template cycle: $Loop2 -> $Loop1 -> $Loop2",
+                         "/templates/Loop2/children/0/instance: template cycle: $Loop1 -> $Loop2 -> $Loop1"}));
 }
