@@ -12,8 +12,11 @@ panel are templates, placed in a level as instances: {"instance": "$City"}, with
 UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
 
 To add a template: write a function that returns its object (the helpers below build objects and
-components; use "@./Child" for references inside it), add it to TEMPLATES under its name, and
-place it in a level with instance("$Name", ...) in level() or in the level's own list in main().
+components; use "@./Child" for references inside it) and decorate it with @template("Name"). To
+place it in every driving level, add a @level_part function that returns [instance("$Name", ...)];
+for one level, add the instance to that level's list in levels(); inside a template (the level's
+UI, say), add it to that template's children. Keep each feature's templates and parts in a
+section of their own, so that changes by several people merge without conflicts.
 """
 import argparse
 import json
@@ -73,8 +76,28 @@ def call(target, op):
     return {"target": target, "call": op}
 
 
+TEMPLATES = {}     # name -> function that returns the template's object; each is written to templates/
+LEVEL_PARTS = []   # functions (level name, game type) -> objects that every driving level places
+
+
+def template(name):
+    """Registers the decorated function as the template `name` (assets/templates/<name>.json)."""
+    def register(make):
+        TEMPLATES[name] = make
+        return make
+    return register
+
+
+def level_part(make):
+    """Registers the decorated function: make(level_name, game_type) returns objects (usually
+    instances) that go at the end of every driving level."""
+    LEVEL_PARTS.append(make)
+    return make
+
+
 # ----------------------------------------------------------------------------- the city
 
+@template("City")
 def city():
     children = [
         obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
@@ -125,6 +148,7 @@ WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
 RED = (0.85, 0.12, 0.1, 1)
 
 
+@template("CarBody")
 def car_body():
     """A car's body; an instance paints it with body(name, colour, active)."""
     dark = (0.08, 0.08, 0.1, 1)
@@ -156,6 +180,7 @@ def wheel_rig():
     return wheels, objects
 
 
+@template("PlayerCar")
 def player_car():
     """The player's car rig without its bodies: a level inserts those before Wheel0."""
     wheels, wheel_objects = wheel_rig()
@@ -178,6 +203,7 @@ def player_car():
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
 
+@template("AICar")
 def ai_car():
     """An AI car that follows a waypoint circuit (set its WaypointFollower.circuit)."""
     wheels, wheel_objects = wheel_rig()
@@ -214,6 +240,7 @@ def ring_points(half, radius=12.0, step=20.0):
 AI_COLOURS = [(0.2, 0.6, 0.3, 1), (0.9, 0.9, 0.92, 1), (0.35, 0.2, 0.55, 1), (0.95, 0.5, 0.1, 1)]
 
 
+@template("Traffic")
 def traffic():
     half = GRID * BLOCK - 3.0
     pts = ring_points(half)
@@ -262,6 +289,7 @@ def group(name, children, active=None):
     return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], children, active=active)
 
 
+@template("CarCard")
 def car_card():
     """A card of the vehicle carousel; an instance sets its picture and title."""
     return obj("Card", [rect((0.5, 0.5), (0, 40), (520, 300))],
@@ -269,6 +297,7 @@ def car_card():
                 label("Title", "CAR", (0.5, 0), (0, 10), (480, 50), 36)])
 
 
+@template("SelectScreen")
 def select_screen():
     """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
@@ -295,6 +324,7 @@ def touch_button(group_name, name, anchor, pos, size, sprite, axis, value):
     return b
 
 
+@template("HUD")
 def hud():
     """The in-game HUD; a level inserts its cars' interior views (Inside0, ...) after TopBar."""
     speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
@@ -345,6 +375,7 @@ def hud():
     ], active=False)
 
 
+@template("Dashboard")
 def dashboard():
     """The interior view of a car: a dashboard strip with the steering wheel."""
     return group("Inside", [
@@ -354,6 +385,7 @@ def dashboard():
     ], active=False)
 
 
+@template("DashboardWithKey")
 def dashboard_with_key():
     """The interior view with the ignition key, for levels that start the engine by hand."""
     key = obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
@@ -369,6 +401,7 @@ def load_button(name, level_name, anchor, pos, size, text, color):
     return b
 
 
+@template("EndGame")
 def end_game():
     """The end-of-game panel; a level sets its title and the scene that RESTART loads."""
     return panel("EndGame", (0.5, 0.5), (0, 0), (640, 430), (0.05, 0.07, 0.12, 0.94), [
@@ -381,6 +414,7 @@ def end_game():
     ], active=False)
 
 
+@template("ControlsDialog")
 def controls_dialog():
     return panel("Controls", (0.5, 0.5), (0, 0), (560, 280), (0.05, 0.07, 0.12, 0.95), [
         label("Title", "STEERING", (0.5, 1), (0, -40), (500, 50), 32),
@@ -390,6 +424,7 @@ def controls_dialog():
     ], active=False)
 
 
+@template("LevelUI")
 def level_ui():
     """A level's canvas: selection screen, HUD, end-of-game panel and the steering dialog."""
     return obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
@@ -397,6 +432,7 @@ def level_ui():
     ])
 
 
+@template("LoadingOverlay")
 def loading_overlay():
     return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
                            comp("LoadingScreen", dontDestroy=True, loadingScreen="@./Overlay",
@@ -410,6 +446,7 @@ def loading_overlay():
 
 # ----------------------------------------------------------------------------- the level's managers
 
+@template("Game")
 def game():
     """The level's managers on Game; a level overrides VRGame's mode and what depends on its cars."""
     vr = dict(
@@ -448,6 +485,7 @@ def game():
     ])
 
 
+@template("Audio")
 def audio():
     return obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@./OneShot:AudioSource",
                               loopSoundSource="@./Loop:AudioSource",
@@ -457,6 +495,7 @@ def audio():
     ])
 
 
+@template("VehicleCamera")
 def vehicle_camera():
     return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
                                       backgroundColor=[0.55, 0.75, 0.95, 1]),
@@ -469,6 +508,7 @@ def vehicle_camera():
 COLLECT_VIEWS = ["Sprites/coin", "Sprites/star", "Sprites/gift"]
 
 
+@template("PickUp")
 def pick_up():
     """A pick-up spawn point with its item, which comes back timeToRespawn seconds after it is taken."""
     item = obj("Item", [
@@ -481,12 +521,14 @@ def pick_up():
     return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=8)], [item])
 
 
+@template("Jerrycan")
 def jerrycan():
     return instance("$PickUp", "Jerrycan", {":PickUpItemsSpawn.timeToRespawn": 10,
                                             "Item:WorldSprite.sprite": "Sprites/jerrycan",
                                             "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"]})
 
 
+@template("Checkpoint")
 def checkpoint():
     """A gate of a checkpoint race; VRGame activates the next one."""
     return obj("Checkpoint", [
@@ -511,16 +553,14 @@ def gates(points):
                                                  rotation=(0, yaw, 0)) for i, (x, z, yaw) in enumerate(points)])
 
 
-TEMPLATES = {
-    "City": city, "Traffic": traffic, "CarBody": car_body, "AICar": ai_car, "PlayerCar": player_car,
-    "Game": game, "Audio": audio, "VehicleCamera": vehicle_camera, "LoadingOverlay": loading_overlay,
-    "Settings": lambda: obj("Settings", [comp("GameSettings")]),
-    "Environment": lambda: obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1],
-                                                    fogDensity=0.006)]),
-    "LevelUI": level_ui, "SelectScreen": select_screen, "CarCard": car_card, "HUD": hud, "Dashboard": dashboard,
-    "DashboardWithKey": dashboard_with_key, "EndGame": end_game, "ControlsDialog": controls_dialog,
-    "PickUp": pick_up, "Jerrycan": jerrycan, "Checkpoint": checkpoint,
-}
+@template("Settings")
+def settings():
+    return obj("Settings", [comp("GameSettings")])
+
+
+@template("Environment")
+def environment():
+    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
 
 
 # ----------------------------------------------------------------------------- a level
@@ -561,6 +601,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
                  add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
     ] + extra
+    for part in LEVEL_PARTS:
+        objects += part(name, kind)
     return {"generated": NOTE, "format": 1, "objects": objects}
 
 
