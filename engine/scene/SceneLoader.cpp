@@ -137,11 +137,13 @@ public:
             for (const auto& rec : components_) {
                 auto* c = static_cast<Component*>(HandleTable::Resolve(rec.component));
                 if (!c) continue;
-                for (const FieldInfo* f : rec.type->Fields())
-                    if (f->IsRequired() && !rec.failed.count(f->Name()) &&
-                        (!rec.seen.count(f->Name()) || f->IsUnset(*c)))
-                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
-                                                  rec.type->Name(), c->Path()));
+                for (const FieldInfo* f : rec.type->Fields()) {
+                    if (!f->IsRequired() || rec.failed.count(f->Name()) || !f->Applies(*c)) continue;
+                    const std::string why = rec.seen.count(f->Name()) ? f->Unmet(*c) : "is not set";
+                    if (!why.empty())
+                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' {}", f->Name(),
+                                                  rec.type->Name(), c->Path(), why));
+                }
             }
         reads_.clear();
         components_.clear();
