@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""City life shared by every driving level: AI traffic on ring routes, props that cars knock over,
+a turning roof sign, and the collect game's ground scatter. make_levels.py places these in each
+level; running this file writes the spawn templates they use into assets/templates/ (the AI cars,
+the props, the scattered pick-up) and the waypoint-chain demo scene.
+
+Run: python3 tools/city_life.py   (make_levels.py runs it too)
+
+The city's roads run along x and z at multiples of BLOCK (40 m), ROAD (12 m) wide, from -120 to
+120. Traffic keeps to the right: a route round a ring of roads clockwise (seen from above) takes
+the inner lane and turns right at the corners; anticlockwise it takes the outer lane and turns
+left. Rings do not cross one another, so cars only meet the player's car and the cars ahead.
+"""
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TEMPLATES = os.path.join(HERE, "..", "assets", "templates")
+SCENES = os.path.join(HERE, "..", "assets", "scenes")
+
+BLOCK = 40.0
+ROAD = 12.0
+LANE = 3.0              # lane centre from the road's centre line
+INNER_RADIUS = 5.0      # right turns (inner lane), clear of the corner buildings
+OUTER_RADIUS = 12.0     # left turns (outer lane)
+POINT_SPACING = 10.0    # m between circuit points on the straights
+ARC_STEP = 15.0         # degrees between points on a corner
+SENSOR_HEIGHT = 1.15    # the AI's obstacle ray passes over the props and hits car bodies
+
+CAR_TEMPLATES = ["AICarSedan", "AICarVan", "AICarBus"]
+# (ring half size, cars per direction, spawn points per direction)
+RINGS = [(40, 3, 2), (80, 4, 3), (120, 5, 4)]
+RING_NAMES = {40: "Inner", 80: "Middle", 120: "Outer"}
+SPAWN_DELAY = 4.0
+
+
+def obj(name, components=(), children=(), position=None, rotation=None, tag=None, active=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = [round(v, 3) for v in rotation]
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(kind, **fields):
+    c = {"type": kind}
+    c.update(fields)
+    return c
+
+
+def box(name, colour, size, position=(0, 0, 0), kind="Box", **more):
+    return obj(name, [comp("MeshRenderer", mesh=kind, color=list(colour), size=list(size), **more)], position=position)
+
+
+def yaw_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz)) % 360.0
+
+
+# ----------------------------------------------------------------------------- AI cars
+
+GLASS = (0.35, 0.5, 0.62, 1)
+TYRE = (0.08, 0.08, 0.09, 1)
+
+# name: body colour, body (w, h, l, y), cabin (w, h, l, y, z), wheel (x, z, radius), physics
+CARS = {
+    "AICarSedan": dict(colour=(0.2, 0.55, 0.3, 1), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
+                       wheel=(0.82, 1.35, 0.36), mass=1200, engineForce=4200, brakeForce=9000, topSpeed=14,
+                       maxSteerAngle=32, sensorForward=2.3),
+    "AICarVan": dict(colour=(0.92, 0.92, 0.9, 1), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
+                     wheel=(0.92, 1.55, 0.42), mass=1900, engineForce=6500, brakeForce=14000, topSpeed=12,
+                     maxSteerAngle=36, sensorForward=2.6),
+    "AICarBus": dict(colour=(0.9, 0.55, 0.1, 1), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
+                     wheel=(1.1, 2.6, 0.5), mass=6000, engineForce=19000, brakeForce=42000, topSpeed=10,
+                     maxSteerAngle=45, sensorForward=4.2),
+}
+
+
+def ai_car(name):
+    s = CARS[name]
+    bw, bh, bl, by = s["body"]
+    cw, ch, cl, cy, cz = s["cabin"]
+    wx, wz, wr = s["wheel"]
+    top = cy + ch / 2
+    bottom = by - bh / 2
+    wheels, wheel_objects = [], []
+    for i, (x, z, front) in enumerate(((-wx, wz, True), (wx, wz, True), (-wx, -wz, False), (wx, -wz, False))):
+        wheel_objects.append(obj(f"Wheel{i}", [comp("MeshRenderer", mesh="Cylinder", color=list(TYRE),
+                                                    size=[wr * 2, 0.3, wr * 2])], position=(x, wr, z), rotation=(0, 0, 90)))
+        wheels.append({"position": [x, wr, z], "radius": wr, "steer": front, "drive": not front,
+                       "handbrake": not front, "visual": f"@./Wheel{i}"})
+    children = [
+        box("Body", s["colour"], (bw, bh, bl), (0, by, 0)),
+        box("Cabin", s["colour"], (cw * 0.98, ch, cl), (0, cy, cz)),
+        # A glass band round the cabin, a little proud of it, below the roof line.
+        box("Windows", GLASS, (cw + 0.02, ch * 0.6, cl + 0.02), (0, cy - ch * 0.05, cz)),
+        box("LightL", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (-bw / 2 + 0.3, by, bl / 2 + 0.01), unlit=True),
+        box("LightR", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (bw / 2 - 0.3, by, bl / 2 + 0.01), unlit=True),
+    ] + wheel_objects
+    return obj(name, [
+        comp("BoxCollider", center=[0, (bottom + top) / 2, 0], size=[bw, top - bottom, bl]),
+        comp("VehicleController", mass=s["mass"], centreOfMass=[0, bottom, 0], topSpeed=s["topSpeed"],
+             engineForce=s["engineForce"], brakeForce=s["brakeForce"], maxSteerAngle=s["maxSteerAngle"], wheels=wheels),
+        comp("WaypointFollower", lookAheadForTargetOffset=2.5, lookAheadForTargetFactor=0.1,
+             lookAheadForSpeedOffset=9.0, lookAheadForSpeedFactor=0.6),
+        comp("CarAI", speedFactor=0.8, cautiousSpeedFactor=0.35, cautiousMaxAngle=50, steerSensitivity=0.06,
+             obstacleDistance=16, stopDistance=3, sensorHeight=SENSOR_HEIGHT,
+             sensorForward=s["sensorForward"], sensorAlongRoute=True),
+    ], children, tag="AICars")
+
+
+# ----------------------------------------------------------------------------- routes
+
+def rounded_ring(corners, radius):
+    """Points round a closed polygon of right-angled corners, each corner an arc of `radius`."""
+    pts = []
+    n = len(corners)
+    for k in range(n):
+        c = corners[k]
+        prev, nxt = corners[k - 1], corners[(k + 1) % n]
+        up = _unit(prev[0] - c[0], prev[1] - c[1])
+        un = _unit(nxt[0] - c[0], nxt[1] - c[1])
+        centre = (c[0] + radius * (up[0] + un[0]), c[1] + radius * (up[1] + un[1]))
+        steps = int(round(90 / ARC_STEP))
+        for s in range(steps + 1):
+            t = math.radians(90 * s / steps)
+            pts.append((centre[0] - radius * (math.cos(t) * un[0] + math.sin(t) * up[0]),
+                        centre[1] - radius * (math.cos(t) * un[1] + math.sin(t) * up[1])))
+        # The straight to the next corner's arc.
+        end = (nxt[0] - radius * un[0], nxt[1] - radius * un[1])
+        start = pts[-1]
+        length = math.hypot(end[0] - start[0], end[1] - start[1])
+        m = max(1, int(math.ceil(length / POINT_SPACING)))
+        pts.extend((start[0] + (end[0] - start[0]) * i / m, start[1] + (end[1] - start[1]) * i / m) for i in range(1, m))
+    return [(round(x, 2), round(z, 2)) for x, z in pts]
+
+
+def _unit(x, z):
+    d = math.hypot(x, z)
+    return (x / d, z / d)
+
+
+def ring_points(half, clockwise):
+    if clockwise:
+        a = half - LANE   # inner lane, heading north on the west side
+        return rounded_ring([(-a, a), (a, a), (a, -a), (-a, -a)], INNER_RADIUS)
+    a = half + LANE       # outer lane, heading south on the west side
+    return rounded_ring([(-a, -a), (a, -a), (a, a), (-a, a)], OUTER_RADIUS)
+
+
+MARKER_COLOURS = [(1, 0.2, 0.2, 1), (0.2, 0.6, 1, 1), (1, 0.8, 0.1, 1), (0.3, 1, 0.4, 1), (1, 0.4, 1, 1), (0.2, 1, 1, 1)]
+
+
+def route(name, points, per_route, spawns, colour):
+    path = f"@Traffic/Routes/{name}"
+    markers = [obj(f"P{i}", [comp("MeshRenderer", mesh="Box", color=list(colour), size=[0.5, 0.5, 0.5],
+                                  center=[0, 0.6, 0], unlit=True), comp("Waypoint")], position=(x, 0, z))
+               for i, (x, z) in enumerate(points)]
+    # Spawn points spread evenly round the loop, on a straight, facing along the route.
+    spawn_objects = []
+    n = len(points)
+    for s in range(spawns):
+        i = (s * n) // spawns + 3
+        x, z = points[i % n]
+        x2, z2 = points[(i + 1) % n]
+        spawn_objects.append(obj(f"S{s}", position=(x, 0.1, z), rotation=(0, yaw_of(x2 - x, z2 - z), 0)))
+    return obj(name, [
+        comp("WaypointCircuit", smoothRoute=False, waypoints=[f"{path}/Points/P{i}" for i in range(n)]),
+        comp("WaypointRoute", spawnPoints=[f"{path}/Spawns/S{s}" for s in range(spawns)], itemPerRoute=per_route,
+             itemSpawnDelay=SPAWN_DELAY),
+    ], [obj("Points", children=markers), obj("Spawns", children=spawn_objects)])
+
+
+def traffic(debug_markers=False):
+    """The Traffic holder with its routes: 24 AI cars on six rings."""
+    routes = []
+    for half, per, spawns in RINGS:
+        for clockwise in (True, False):
+            name = RING_NAMES[half] + ("Clockwise" if clockwise else "Anticlockwise")
+            routes.append(route(name, ring_points(half, clockwise), per, spawns, MARKER_COLOURS[len(routes)]))
+    return obj("Traffic", [comp("Traffic", isEnable=True, debugModeWaypoint=debug_markers,
+                                botsPrefabs=[f"${t}" for t in CAR_TEMPLATES])], [obj("Routes", children=routes)])
+
+
+def quota():
+    return sum(2 * per for _, per, _ in RINGS)
+
+
+# ----------------------------------------------------------------------------- props
+
+def prop(name, mass, collider, radius, parts):
+    """A prop at rest: kinematic, its own box collider, knocked loose by cars."""
+    return obj(name, [comp("Rigidbody", mass=mass, isKinematic=True, angularDrag=0.2),
+                      comp("BoxCollider", size=list(collider)),
+                      comp("ActivateOnCollision", triggerRadius=radius)], parts)
+
+
+ORANGE, WHITE, RED, GREEN, WOOD, GREY = (1, 0.45, 0.05, 1), (0.95, 0.95, 0.95, 1), (0.85, 0.1, 0.1, 1), \
+    (0.15, 0.45, 0.2, 1), (0.55, 0.35, 0.2, 1), (0.3, 0.3, 0.32, 1)
+
+# name: (height of the prop's centre above the pavement, definition)
+PROPS = {
+    "PropCone": (0.38, prop("PropCone", 4, (0.45, 0.76, 0.45), 1.2, [
+        box("Base", (0.1, 0.1, 0.1, 1), (0.5, 0.05, 0.5), (0, -0.355, 0)),
+        box("Cone", ORANGE, (0.4, 0.7, 0.4), (0, 0.0, 0), kind="Cylinder"),
+        box("Band", WHITE, (0.34, 0.12, 0.34), (0, 0.08, 0), kind="Cylinder")])),
+    "PropBarrier": (0.5, prop("PropBarrier", 25, (2.0, 1.0, 0.4), 1.6, [
+        box("LegL", GREY, (0.1, 1.0, 0.4), (-0.9, 0, 0)), box("LegR", GREY, (0.1, 1.0, 0.4), (0.9, 0, 0)),
+        box("Board", RED, (1.9, 0.3, 0.06), (0, 0.25, 0)),
+        box("Stripe", WHITE, (0.4, 0.3, 0.07), (0, 0.25, 0))])),
+    "PropBin": (0.5, prop("PropBin", 15, (0.6, 1.0, 0.6), 1.2, [
+        box("Can", GREEN, (0.6, 1.0, 0.6), kind="Cylinder"), box("Lid", GREY, (0.64, 0.06, 0.64), (0, 0.5, 0), kind="Cylinder")])),
+    "PropHydrant": (0.4, prop("PropHydrant", 30, (0.35, 0.8, 0.35), 1.0, [
+        box("Post", RED, (0.3, 0.7, 0.3), (0, -0.05, 0), kind="Cylinder"),
+        box("Cap", RED, (0.32, 0.2, 0.32), (0, 0.32, 0), kind="Sphere"),
+        box("Nozzles", RED, (0.5, 0.1, 0.12), (0, 0.1, 0))])),
+    "PropBench": (0.45, prop("PropBench", 40, (1.8, 0.9, 0.6), 1.6, [
+        box("Seat", WOOD, (1.8, 0.08, 0.5), (0, -0.02, 0)), box("Back", WOOD, (1.8, 0.4, 0.06), (0, 0.25, -0.25)),
+        box("LegL", GREY, (0.08, 0.45, 0.5), (-0.8, -0.25, 0)), box("LegR", GREY, (0.08, 0.45, 0.5), (0.8, -0.25, 0))])),
+}
+PAVEMENT = 0.15   # pavement top
+
+
+def placed(kind, index, x, z, yaw):
+    height, definition = PROPS[kind]
+    o = json.loads(json.dumps(definition))
+    o["name"] = f"{kind[4:]}{index}"
+    o["position"] = [round(x, 3), PAVEMENT + height, round(z, 3)]
+    o["rotation"] = [0, yaw, 0]
+    return o
+
+
+def props():
+    """Props on the pavements: one along a side of every block, and at the four corners of the
+    crossings the rings only pass straight through (never where a ring turns, so that no bus
+    cuts across one)."""
+    kinds = list(PROPS)
+    out = []
+    kerb = ROAD / 2 + 1.5            # from a road's centre line
+    grid = range(-3, 3)
+    for bx in grid:
+        for bz in grid:
+            cx, cz = (bx + 0.5) * BLOCK, (bz + 0.5) * BLOCK
+            side = (bx * 3 + bz) % 4
+            dx, dz = [(0, -1), (1, 0), (0, 1), (-1, 0)][side]
+            off = BLOCK / 2 - kerb
+            x, z = cx + dx * off + dz * 5, cz + dz * off + dx * 5
+            out.append(placed(kinds[len(out) % len(kinds)], len(out), x, z, 90 * side))
+    for c in [(0, 0), (0, -40), (0, 40), (-40, 0), (40, 0), (0, -80), (0, 80)]:
+        for sx, sz in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+            kind = "PropCone" if (sx + sz) == 0 else kinds[len(out) % len(kinds)]
+            out.append(placed(kind, len(out), c[0] + sx * kerb, c[1] + sz * kerb, 45))
+    return obj("Props", children=out)
+
+
+def roof_sign(block=(0, 0)):
+    """A sign turning on a pole above the crossing-side corner of a block's first building."""
+    cx, cz = (block[0] + 0.5) * BLOCK, (block[1] + 0.5) * BLOCK
+    return obj("RoofSign", [comp("Rotateobject", speed=40)], [
+        box("Pole", GREY, (0.3, 8, 0.3), (0, 4, 0), kind="Cylinder"),
+        box("Board", (0.95, 0.8, 0.1, 1), (6, 2, 0.3), (0, 8.5, 0)),
+        box("Face", (0.1, 0.2, 0.6, 1), (5.4, 1.4, 0.34), (0, 8.5, 0)),
+    ], position=(cx, 0, cz))
+
+
+# ----------------------------------------------------------------------------- pick-up scatter
+
+def pickup_template(views, respawn):
+    return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=respawn)], [
+        obj("Item", [
+            comp("WorldSprite", sprite=views[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
+            comp("SphereCollider", radius=1.6, isTrigger=True),
+            comp("PickUpItem", ItemSpawn="@.:PickUpItemsSpawn", itemSprite="@./Item:WorldSprite",
+                 pickUpItemViews=views, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
+                 speedMove=0.6, minHeight=-1.0, maxHeight=-0.2),
+        ], position=(0, 0, 0)),
+    ])
+
+
+def scatter(template="$PickUpCollect"):
+    """Pick-ups over the ground north-east of the centre: every 20 m from 40 to 100 on x and z
+    (crossings, mid-block road and the block squares), under PickUps."""
+    return [obj("PickUps"),
+            obj("Scatter", [comp("Spawner", parent="@PickUps", prefabPickUpItem=template, sizeX=140, sizeZ=140,
+                                 step=20, positionY=60)])]
+
+
+# ----------------------------------------------------------------------------- files
+
+def write_json(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def chain_scene():
+    """A test scene for CustomWaypoints: three groups of points (one taken backwards) that the
+    collector joins into a chain; its circuit and route then send a car round it."""
+    groups = [
+        ("West", [(-17, -30), (-17, -10), (-17, 10), (-17, 30)], False),
+        ("North", [(-10, 37), (10, 37)], False),
+        ("East", [(17, -30), (17, -10), (17, 10), (17, 30)], True),
+        ("South", [(-10, -37), (10, -37)], True),
+    ]
+    group_objects = [obj(name, [comp("WaypointParent", inverse=inverse,
+                                     waypoints=[f"@Groups/{name}/{name}{i}" for i in range(len(pts))])],
+                         [obj(f"{name}{i}", [comp("MeshRenderer", mesh="Box", color=[1, 0.8, 0.1, 1], size=[0.6, 0.6, 0.6],
+                                                  center=[0, 0.6, 0], unlit=True)], position=(x, 0, z))
+                          for i, (x, z) in enumerate(pts)])
+                     for name, pts, inverse in groups]
+    return {"format": 1, "objects": [
+        obj("Ground", [comp("PlaneCollider"), comp("MeshRenderer", mesh="Plane", color=[0.3, 0.3, 0.32, 1],
+                                                   size=[200, 1, 200])]),
+        obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
+        obj("Groups", children=group_objects),
+        obj("Traffic", [comp("Traffic", isEnable=False, botsPrefabs=["$AICarSedan"])], [
+            obj("Routes", children=[obj("Chain", [
+                comp("CustomWaypoints", listWaypointParents=[f"@Groups/{g[0]}" for g in groups]),
+                comp("WaypointCircuit", smoothRoute=True),
+                comp("WaypointRoute", spawnPoints=["@Traffic/Start"], itemPerRoute=1, itemSpawnDelay=1),
+            ])]),
+            obj("Start", position=(-17, 0.1, -20)),
+        ]),
+        obj("Camera", [comp("Camera", fieldOfView=60, backgroundColor=[0.55, 0.75, 0.95, 1])],
+            position=(0, 70, -40), rotation=(60, 0, 0), tag="MainCamera"),
+    ]}
+
+
+def main():
+    for name in CAR_TEMPLATES:
+        write_json(os.path.join(TEMPLATES, name + ".json"), ai_car(name))
+    for name, (_, definition) in PROPS.items():
+        write_json(os.path.join(TEMPLATES, name + ".json"), definition)
+    write_json(os.path.join(TEMPLATES, "PickUpCollect.json"),
+               pickup_template(["Sprites/coin", "Sprites/star", "Sprites/gift"], 8))
+    write_json(os.path.join(SCENES, "WaypointChain.json"), chain_scene())
+
+
+if __name__ == "__main__":
+    main()
