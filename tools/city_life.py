@@ -1,23 +1,17 @@
 #!/usr/bin/env python3
 """City life shared by every driving level: AI traffic on ring routes, props that cars knock over,
-a turning roof sign, and the collect game's ground scatter. make_levels.py places these in each
-level; running this file writes the spawn templates they use into assets/templates/ (the AI cars,
-the props, the scattered pick-up) and the waypoint-chain demo scene.
-
-Run: python3 tools/city_life.py   (make_levels.py runs it too)
+a turning sign, and the collect game's ground scatter. tools/make_levels.py writes these templates
+(TEMPLATES) and the waypoint-chain test scene (SCENES) and places them in every level.
 
 The city's roads run along x and z at multiples of BLOCK (40 m), ROAD (12 m) wide, from -120 to
 120. Traffic keeps to the right: a route round a ring of roads clockwise (seen from above) takes
 the inner lane and turns right at the corners; anticlockwise it takes the outer lane and turns
 left. Rings do not cross one another, so cars only meet the player's car and the cars ahead.
 """
-import json
+import copy
 import math
-import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TEMPLATES = os.path.join(HERE, "..", "assets", "templates")
-SCENES = os.path.join(HERE, "..", "assets", "scenes")
+from scene_kit import comp, instance, mesh, obj
 
 BLOCK = 40.0
 ROAD = 12.0
@@ -35,31 +29,12 @@ RING_NAMES = {40: "Inner", 80: "Middle", 120: "Outer"}
 SPAWN_DELAY = 4.0
 
 
-def obj(name, components=(), children=(), position=None, rotation=None, tag=None, active=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = [round(v, 3) for v in position]
-    if rotation is not None:
-        o["rotation"] = [round(v, 3) for v in rotation]
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def comp(kind, **fields):
-    c = {"type": kind}
-    c.update(fields)
-    return c
+def r3(v):
+    return [round(x, 3) for x in v]
 
 
 def box(name, colour, size, position=(0, 0, 0), kind="Box", **more):
-    return obj(name, [comp("MeshRenderer", mesh=kind, color=list(colour), size=list(size), **more)], position=position)
+    return obj(name, [mesh(kind, colour, size, **more)], position=r3(position))
 
 
 def yaw_of(dx, dz):
@@ -94,8 +69,8 @@ def ai_car(name):
     bottom = by - bh / 2
     wheels, wheel_objects = [], []
     for i, (x, z, front) in enumerate(((-wx, wz, True), (wx, wz, True), (-wx, -wz, False), (wx, -wz, False))):
-        wheel_objects.append(obj(f"Wheel{i}", [comp("MeshRenderer", mesh="Cylinder", color=list(TYRE),
-                                                    size=[wr * 2, 0.3, wr * 2])], position=(x, wr, z), rotation=(0, 0, 90)))
+        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", TYRE, (wr * 2, 0.3, wr * 2))], position=(x, wr, z),
+                                 rotation=(0, 0, 90)))
         wheels.append({"position": [x, wr, z], "radius": wr, "steer": front, "drive": not front,
                        "handbrake": not front, "visual": f"@./Wheel{i}"})
     children = [
@@ -162,8 +137,8 @@ MARKER_COLOURS = [(1, 0.2, 0.2, 1), (0.2, 0.6, 1, 1), (1, 0.8, 0.1, 1), (0.3, 1,
 
 def route(name, points, per_route, spawns, colour):
     path = f"@Traffic/Routes/{name}"
-    markers = [obj(f"P{i}", [comp("MeshRenderer", mesh="Box", color=list(colour), size=[0.5, 0.5, 0.5],
-                                  center=[0, 0.6, 0], unlit=True), comp("Waypoint")], position=(x, 0, z))
+    markers = [obj(f"P{i}", [mesh("Box", colour, (0.5, 0.5, 0.5), (0, 0.6, 0), unlit=True), comp("Waypoint")],
+                   position=(x, 0, z))
                for i, (x, z) in enumerate(points)]
     # Spawn points spread evenly round the loop, on a straight, facing along the route.
     spawn_objects = []
@@ -172,7 +147,7 @@ def route(name, points, per_route, spawns, colour):
         i = (s * n) // spawns + 3
         x, z = points[i % n]
         x2, z2 = points[(i + 1) % n]
-        spawn_objects.append(obj(f"S{s}", position=(x, 0.1, z), rotation=(0, yaw_of(x2 - x, z2 - z), 0)))
+        spawn_objects.append(obj(f"S{s}", position=(x, 0.1, z), rotation=(0, round(yaw_of(x2 - x, z2 - z), 3), 0)))
     return obj(name, [
         comp("WaypointCircuit", smoothRoute=False, waypoints=[f"{path}/Points/P{i}" for i in range(n)]),
         comp("WaypointRoute", spawnPoints=[f"{path}/Spawns/S{s}" for s in range(spawns)], itemPerRoute=per_route,
@@ -231,18 +206,13 @@ PAVEMENT = 0.15   # pavement top
 
 
 def placed(kind, index, x, z, yaw):
-    height, definition = PROPS[kind]
-    o = json.loads(json.dumps(definition))
-    o["name"] = f"{kind[4:]}{index}"
-    o["position"] = [round(x, 3), PAVEMENT + height, round(z, 3)]
-    o["rotation"] = [0, yaw, 0]
-    return o
+    return instance(f"${kind}", f"{kind[4:]}{index}", position=r3((x, PAVEMENT + PROPS[kind][0], z)), rotation=(0, yaw, 0))
 
 
 def props():
     """Props on the pavements: one along a side of every block, and at the four corners of the
-    crossings the rings only pass straight through (never where a ring turns, so that no bus
-    cuts across one)."""
+    crossings that the rings only pass straight through (never where a ring turns, so that no
+    bus cuts across one)."""
     kinds = list(PROPS)
     out = []
     kerb = ROAD / 2 + 1.5            # from a road's centre line
@@ -255,53 +225,43 @@ def props():
             off = BLOCK / 2 - kerb
             x, z = cx + dx * off + dz * 5, cz + dz * off + dx * 5
             out.append(placed(kinds[len(out) % len(kinds)], len(out), x, z, 90 * side))
-    for c in [(0, 0), (0, -40), (0, 40), (-40, 0), (40, 0), (0, -80), (0, 80)]:
+    for c in [(0, 0), (0, -40), (0, 40), (-40, 0), (40, 0)]:
         for sx, sz in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
             kind = "PropCone" if (sx + sz) == 0 else kinds[len(out) % len(kinds)]
             out.append(placed(kind, len(out), c[0] + sx * kerb, c[1] + sz * kerb, 45))
     return obj("Props", children=out)
 
 
-def roof_sign(block=(0, 0)):
-    """A sign turning on a pole above the crossing-side corner of a block's first building."""
-    cx, cz = (block[0] + 0.5) * BLOCK, (block[1] + 0.5) * BLOCK
+ROOF_SIGN = (20, 0, 20)   # the square in the middle of the block north-east of the centre
+
+
+def roof_sign():
+    """A sign turning on a tall pole, above the roofs round it."""
     return obj("RoofSign", [comp("Rotateobject", speed=40)], [
-        box("Pole", GREY, (0.3, 8, 0.3), (0, 4, 0), kind="Cylinder"),
-        box("Board", (0.95, 0.8, 0.1, 1), (6, 2, 0.3), (0, 8.5, 0)),
-        box("Face", (0.1, 0.2, 0.6, 1), (5.4, 1.4, 0.34), (0, 8.5, 0)),
-    ], position=(cx, 0, cz))
+        box("Pole", GREY, (0.4, 34, 0.4), (0, 17, 0), kind="Cylinder"),
+        box("Board", (0.95, 0.8, 0.1, 1), (8, 2.5, 0.3), (0, 35, 0)),
+        box("Face", (0.1, 0.2, 0.6, 1), (7.2, 1.7, 0.34), (0, 35, 0)),
+    ])
 
 
 # ----------------------------------------------------------------------------- pick-up scatter
 
-def pickup_template(views, respawn):
-    return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=respawn)], [
-        obj("Item", [
-            comp("WorldSprite", sprite=views[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
-            comp("SphereCollider", radius=1.6, isTrigger=True),
-            comp("PickUpItem", ItemSpawn="@.:PickUpItemsSpawn", itemSprite="@./Item:WorldSprite",
-                 pickUpItemViews=views, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
-                 speedMove=0.6, minHeight=-1.0, maxHeight=-0.2),
-        ], position=(0, 0, 0)),
-    ])
+def scattered_pick_up():
+    """The collect game's pick-up as the scatter drops it, 2 m above the ground: its item bobs
+    between 1 and 1.8 m above the ground like a hand-placed one."""
+    return instance("$PickUp", "PickUp", {"Item.position": [0, -1.0, 0], "Item:PickUpItem.minHeight": -1.0,
+                                          "Item:PickUpItem.maxHeight": -0.2})
 
 
-def scatter(template="$PickUpCollect"):
+def scatter(template="$ScatteredPickUp"):
     """Pick-ups over the ground north-east of the centre: every 20 m from 40 to 100 on x and z
-    (crossings, mid-block road and the block squares), under PickUps."""
+    (crossings, roads between them and the squares in the blocks), under PickUps."""
     return [obj("PickUps"),
             obj("Scatter", [comp("Spawner", parent="@PickUps", prefabPickUpItem=template, sizeX=140, sizeZ=140,
                                  step=20, positionY=60)])]
 
 
 # ----------------------------------------------------------------------------- files
-
-def write_json(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
 
 def chain_scene():
     """A test scene for CustomWaypoints: three groups of points (one taken backwards) that the
@@ -314,16 +274,15 @@ def chain_scene():
     ]
     group_objects = [obj(name, [comp("WaypointParent", inverse=inverse,
                                      waypoints=[f"@Groups/{name}/{name}{i}" for i in range(len(pts))])],
-                         [obj(f"{name}{i}", [comp("MeshRenderer", mesh="Box", color=[1, 0.8, 0.1, 1], size=[0.6, 0.6, 0.6],
-                                                  center=[0, 0.6, 0], unlit=True)], position=(x, 0, z))
+                         [obj(f"{name}{i}", [mesh("Box", (1, 0.8, 0.1, 1), (0.6, 0.6, 0.6), (0, 0.6, 0), unlit=True),
+                                             comp("Waypoint")], position=(x, 0, z))
                           for i, (x, z) in enumerate(pts)])
                      for name, pts, inverse in groups]
     return {"format": 1, "objects": [
-        obj("Ground", [comp("PlaneCollider"), comp("MeshRenderer", mesh="Plane", color=[0.3, 0.3, 0.32, 1],
-                                                   size=[200, 1, 200])]),
+        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.3, 0.3, 0.32, 1), (200, 1, 200))]),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
         obj("Groups", children=group_objects),
-        obj("Traffic", [comp("Traffic", isEnable=False, botsPrefabs=["$AICarSedan"])], [
+        obj("Traffic", [comp("Traffic", isEnable=False, debugModeWaypoint=True, botsPrefabs=["$AICarSedan"])], [
             obj("Routes", children=[obj("Chain", [
                 comp("CustomWaypoints", listWaypointParents=[f"@Groups/{g[0]}" for g in groups]),
                 comp("WaypointCircuit", smoothRoute=True),
@@ -336,15 +295,9 @@ def chain_scene():
     ]}
 
 
-def main():
-    for name in CAR_TEMPLATES:
-        write_json(os.path.join(TEMPLATES, name + ".json"), ai_car(name))
-    for name, (_, definition) in PROPS.items():
-        write_json(os.path.join(TEMPLATES, name + ".json"), definition)
-    write_json(os.path.join(TEMPLATES, "PickUpCollect.json"),
-               pickup_template(["Sprites/coin", "Sprites/star", "Sprites/gift"], 8))
-    write_json(os.path.join(SCENES, "WaypointChain.json"), chain_scene())
-
-
-if __name__ == "__main__":
-    main()
+TEMPLATES = {
+    **{name: (lambda n=name: ai_car(n)) for name in CAR_TEMPLATES},
+    **{name: (lambda d=definition: copy.deepcopy(d)) for name, (_, definition) in PROPS.items()},
+    "Traffic": traffic, "Props": props, "RoofSign": roof_sign, "ScatteredPickUp": scattered_pick_up,
+}
+SCENES = {"WaypointChain": chain_scene}

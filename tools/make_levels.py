@@ -17,8 +17,10 @@ place it in a level with instance("$Name", ...) in level() or in the level's own
 """
 import argparse
 import json
-import math
 import os
+
+import city_life
+from scene_kit import comp, instance, mesh, obj
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
@@ -26,53 +28,6 @@ NOTE = "Written by tools/make_levels.py: change the generator and run it again, 
 BLOCK = 40.0      # distance between road centres (m)
 ROAD = 12.0       # road width (m)
 GRID = 3          # blocks from the centre in each direction
-
-
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def instance(template, name=None, overrides=None, position=None, rotation=None, active=None, **edits):
-    """An instance of a template; `edits` are the instance keys add, insertBefore, insertAfter,
-    children and components."""
-    o = {"instance": template}
-    if name:
-        o["name"] = name
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if overrides:
-        o["overrides"] = overrides
-    o.update({k: v for k, v in edits.items() if v})
-    return o
-
-
-def comp(kind, **fields):
-    c = {"type": kind}
-    c.update(fields)
-    return c
-
-
-def mesh(kind="Box", color=(1, 1, 1, 1), size=(1, 1, 1), center=(0, 0, 0), **more):
-    return comp("MeshRenderer", mesh=kind, color=list(color), size=list(size), center=list(center), **more)
 
 
 def call(target, op):
@@ -111,7 +66,7 @@ def city():
                               position=(cx, 0.075, cz)))
             for q, (ox, oz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
                 h = 6 + ((bx * 7 + bz * 13 + q * 5) % 9) * 3
-                w = inner / 2 - 1.5
+                w = inner / 2 - 4   # alleys between the buildings lead to a small square
                 colour = palette[(bx * 3 + bz * 5 + q) % len(palette)]
                 px, pz = cx + ox * inner / 4, cz + oz * inner / 4
                 blocks.append(obj(f"Building{n}_{q}",
@@ -182,60 +137,6 @@ def player_car():
             children=[obj("Head", [mesh("Box", (0.1, 0.95, 0.35, 1), (1.1, 0.12, 0.5), unlit=True)], position=(0, 0, 0.8))]),
     ]
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
-
-
-def ai_car():
-    """An AI car that follows a waypoint circuit (set its WaypointFollower.circuit)."""
-    wheels, wheel_objects = wheel_rig()
-    return obj("AICar", [
-        comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
-        comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
-             brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-        comp("WaypointFollower"),
-        comp("CarAI", car="@.:VehicleController", follower="@.:WaypointFollower"),
-    ], [instance("$CarBody")] + wheel_objects, tag="AICars")
-
-
-# ----------------------------------------------------------------------------- AI traffic
-
-def ring_points(half, radius=12.0, step=20.0):
-    """A closed loop around the square of roads at +-half, corners rounded, counter-clockwise."""
-    corners = [(half, -half), (half, half), (-half, half), (-half, -half)]
-    arcs = []
-    for k, (cx, cz) in enumerate(corners):
-        sx, sz = (1 if cx > 0 else -1), (1 if cz > 0 else -1)
-        ox, oz = cx - sx * radius, cz - sz * radius
-        start = {0: -90, 1: 0, 2: 90, 3: 180}[k]
-        arcs.append([(round(ox + radius * math.cos(math.radians(start + a)), 2),
-                      round(oz + radius * math.sin(math.radians(start + a)), 2)) for a in (0, 45, 90)])
-    pts = []
-    for k, arc in enumerate(arcs):
-        pts.extend(arc)
-        (bx, bz), (ex, ez) = arc[-1], arcs[(k + 1) % 4][0]
-        n = max(1, int(math.hypot(ex - bx, ez - bz) // step))
-        pts.extend((round(bx + (ex - bx) * i / n, 2), round(bz + (ez - bz) * i / n, 2)) for i in range(1, n))
-    return pts
-
-
-AI_COLOURS = [(0.2, 0.6, 0.3, 1), (0.9, 0.9, 0.92, 1), (0.35, 0.2, 0.55, 1), (0.95, 0.5, 0.1, 1)]
-
-
-def traffic():
-    half = GRID * BLOCK - 3.0
-    pts = ring_points(half)
-    circuit = obj("Circuit", [comp("WaypointCircuit")],
-                  [obj(f"P{i}", position=(x, 0, z)) for i, (x, z) in enumerate(pts)])
-    cars = []
-    count = len(AI_COLOURS)
-    for n, colour in enumerate(AI_COLOURS):
-        x, z = pts[(n * len(pts)) // count]
-        x2, z2 = pts[((n * len(pts)) // count + 1) % len(pts)]
-        yaw = math.degrees(math.atan2(x2 - x, z2 - z))
-        cars.append(instance("$AICar", f"AI{n + 1}", {
-            ":WaypointFollower.circuit": "@./Circuit:WaypointCircuit",
-            "Body/Chassis:MeshRenderer.color": list(colour), "Body/Roof:MeshRenderer.color": list(colour),
-        }, position=(x, 0.05, z), rotation=(0, yaw, 0)))
-    return obj("Traffic", children=[circuit, obj("AICars", children=cars)])
 
 
 # ----------------------------------------------------------------------------- UI
@@ -518,7 +419,7 @@ def gates(points):
 
 
 TEMPLATES = {
-    "City": city, "Traffic": traffic, "CarBody": car_body, "AICar": ai_car, "PlayerCar": player_car,
+    "City": city, "CarBody": car_body, "PlayerCar": player_car,
     "Game": game, "Audio": audio, "VehicleCamera": vehicle_camera, "LoadingOverlay": loading_overlay,
     "Settings": lambda: obj("Settings", [comp("GameSettings")]),
     "Environment": lambda: obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1],
@@ -526,6 +427,7 @@ TEMPLATES = {
     "LevelUI": level_ui, "SelectScreen": select_screen, "CarCard": car_card, "HUD": hud, "Dashboard": dashboard,
     "DashboardWithKey": dashboard_with_key, "EndGame": end_game, "ControlsDialog": controls_dialog,
     "PickUp": pick_up, "Jerrycan": jerrycan, "Checkpoint": checkpoint,
+    **city_life.TEMPLATES,
 }
 
 
@@ -560,6 +462,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
         instance("$Environment"),
         instance("$City"),
         instance("$Traffic"),
+        instance("$Props"),
+        instance("$RoofSign", position=city_life.ROOF_SIGN),
         instance("$PlayerCar", overrides=car_overrides, insertBefore={"Wheel0": bodies}),
         instance("$VehicleCamera"),
         instance("$LevelUI", overrides={"EndGame/Title:TextLabel.text": title,
@@ -576,12 +480,11 @@ CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
 def levels():
-    collect_points = [(0, -30), (0, 0), (0, 30), (-20, 40), (-40, 20), (-40, -20), (20, 40), (40, 0)]
     fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
     return {
         "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
-                              [pickups("$PickUp", "Item", collect_points)], "TIME UP!"),
+                              city_life.scatter(), "TIME UP!"),
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
@@ -621,8 +524,8 @@ def main():
     out = parser.parse_args().out
     for name, make in TEMPLATES.items():
         write(os.path.join(out, "templates", name + ".json"), {"generated": NOTE, **make()})
-    for name, doc in levels().items():
-        write(os.path.join(out, "scenes", name + ".json"), doc)
+    for name, doc in {**levels(), **city_life.SCENES}.items():
+        write(os.path.join(out, "scenes", name + ".json"), {"generated": NOTE, **doc()} if callable(doc) else doc)
 
 
 if __name__ == "__main__":
