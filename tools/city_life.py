@@ -124,28 +124,37 @@ def _unit(x, z):
     return (x / d, z / d)
 
 
-def ring_points(half, clockwise):
+def ring_corners(half, clockwise):
     if clockwise:
         a = half - LANE   # inner lane, heading north on the west side
-        return rounded_ring([(-a, a), (a, a), (a, -a), (-a, -a)], INNER_RADIUS)
+        return [(-a, a), (a, a), (a, -a), (-a, -a)], INNER_RADIUS
     a = half + LANE       # outer lane, heading south on the west side
-    return rounded_ring([(-a, -a), (a, -a), (a, a), (-a, a)], OUTER_RADIUS)
+    return [(-a, -a), (a, -a), (a, a), (-a, a)], OUTER_RADIUS
+
+
+def ring_points(half, clockwise):
+    corners, radius = ring_corners(half, clockwise)
+    return rounded_ring(corners, radius)
 
 
 MARKER_COLOURS = [(1, 0.2, 0.2, 1), (0.2, 0.6, 1, 1), (1, 0.8, 0.1, 1), (0.3, 1, 0.4, 1), (1, 0.4, 1, 1), (0.2, 1, 1, 1)]
 
 
-def route(name, points, per_route, spawns, colour):
+def route(name, points, corners, per_route, spawns, colour):
     path = f"@Traffic/Routes/{name}"
     markers = [obj(f"P{i}", [mesh("Box", colour, (0.5, 0.5, 0.5), (0, 0.6, 0), unlit=True), comp("Waypoint")],
                    position=(x, 0, z))
                for i, (x, z) in enumerate(points)]
-    # Spawn points spread evenly round the loop, on a straight, facing along the route.
+    # Spawn points on the sides (opposite sides first), facing along the route.
     spawn_objects = []
     n = len(points)
-    for s in range(spawns):
-        i = (s * n) // spawns + 3
-        x, z = points[i % n]
+    for s, side in enumerate([0, 2, 1, 3][:spawns]):
+        (ax, az), (bx, bz) = corners[side], corners[(side + 1) % len(corners)]
+        # Half a block on from the middle of the side: between two crossings.
+        ux, uz = _unit(bx - ax, bz - az)
+        mx, mz = (ax + bx) / 2 + ux * BLOCK / 2, (az + bz) / 2 + uz * BLOCK / 2
+        i = min(range(n), key=lambda k: math.hypot(points[k][0] - mx, points[k][1] - mz))
+        x, z = points[i]
         x2, z2 = points[(i + 1) % n]
         spawn_objects.append(obj(f"S{s}", position=(x, 0.1, z), rotation=(0, round(yaw_of(x2 - x, z2 - z), 3), 0)))
     return obj(name, [
@@ -161,7 +170,8 @@ def traffic(debug_markers=False):
     for half, per, spawns in RINGS:
         for clockwise in (True, False):
             name = RING_NAMES[half] + ("Clockwise" if clockwise else "Anticlockwise")
-            routes.append(route(name, ring_points(half, clockwise), per, spawns, MARKER_COLOURS[len(routes)]))
+            corners, _ = ring_corners(half, clockwise)
+            routes.append(route(name, ring_points(half, clockwise), corners, per, spawns, MARKER_COLOURS[len(routes)]))
     return obj("Traffic", [comp("Traffic", isEnable=True, debugModeWaypoint=debug_markers,
                                 botsPrefabs=[f"${t}" for t in CAR_TEMPLATES])], [obj("Routes", children=routes)])
 
