@@ -24,7 +24,7 @@ SENSOR_HEIGHT = 1.15    # the AI's obstacle ray passes over the props and hits c
 
 CAR_TEMPLATES = ["AICarSedan", "AICarVan", "AICarBus"]
 # (ring half size, cars per direction, spawn points per direction)
-RINGS = [(40, 3, 2), (80, 4, 3), (120, 5, 4)]
+RINGS = [(40, 4, 2), (80, 5, 3), (120, 6, 4)]
 RING_NAMES = {40: "Inner", 80: "Middle", 120: "Outer"}
 SPAWN_DELAY = 4.0
 
