@@ -10,7 +10,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Widgets.h"
@@ -27,7 +26,6 @@ const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveC
 // Loads a level, presses Play and runs until every route holds its quota (`cars` > 0 rescales
 // the quotas to that total first).
 std::unique_ptr<Engine> Driving(const char* level, int cars = 0) {
-    LinkPhysicsComponents();
     Log::SetEcho(false);
     auto engine = std::make_unique<Engine>();
     if (!SceneManager::Get().LoadNow(level)) return nullptr;

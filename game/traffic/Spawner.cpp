@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SafeMath.h"
 #include "engine/physics/Physics.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 
 namespace dt {
 

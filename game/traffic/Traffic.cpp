@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Statics.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 
 namespace dt {
 
@@ -31,7 +31,7 @@ bool Traffic::HasBotPrefabs() const {
 
 const SpawnTemplate& Traffic::GetRandomBotPrefab() {
     const int32_t count = static_cast<int32_t>(std::min<size_t>(botsPrefabs.size(), INT32_MAX));
-    return Entry(botsPrefabs, Random::Range(0, count), "botsPrefabs");
+    return At(botsPrefabs, Random::Range(0, count), "botsPrefabs");
 }
 
 } // namespace dt

@@ -1,7 +1,7 @@
 #include "game/traffic/Waypoint.h"
 
 #include "engine/render/MeshRenderer.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/traffic/Traffic.h"
 
 namespace dt {

@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/stock/WaypointCircuit.h"
 #include "engine/stock/WaypointFollower.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/traffic/Traffic.h"
 
 namespace dt {
@@ -69,7 +69,7 @@ void WaypointRoute::SpawnItem() {
     startTimer = true;
     const int32_t count = static_cast<int32_t>(std::min<size_t>(spawnPoints.size(), INT32_MAX));
     const int32_t index = Random::Range(0, count);
-    Transform* point = Entry(spawnPoints, index, "spawnPoints").Get();
+    Transform* point = At(spawnPoints, index, "spawnPoints").Get();
     const SpawnTemplate& prefab = gs->GetRandomBotPrefab();
     if (!point) {
         ReportOnce(fmt::format("field 'spawnPoints' entry {} is not set (a transform)", index));
