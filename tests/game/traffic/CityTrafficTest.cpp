@@ -1,4 +1,4 @@
-// The city's traffic over ten minutes of game time: every AI car stays on a road, upright, and
+// The city's traffic over ten minutes of game time (one in the sanitizer build): every AI car stays on a road, upright, and
 // keeps moving. Runs on the driving levels (or the scene file named by DT_TRAFFIC_SCENE, for
 // tuning routes).
 #include <cmath>
@@ -18,6 +18,11 @@ using namespace dt::test;
 namespace {
 
 constexpr float kBlock = 40.0f, kHalfRoad = 6.0f, kCityEdge = 140.0f;
+#ifdef __SANITIZE_ADDRESS__
+constexpr float kSeconds = 60.0f;    // the sanitizer build runs some thirty times slower
+#else
+constexpr float kSeconds = 600.0f;
+#endif
 
 // Distance from the nearest road's centre line (roads run along x and z every 40 m).
 float FromRoad(const Vector3& p) {
@@ -50,7 +55,7 @@ TEST_P(CityTrafficTest, TenMinutesWithoutACarOffTheRoadOrOverturned) {
     float worstRoad = 0.0f, lowestUp = 1.0f, longestStop = 0.0f;
     std::map<const SceneObject*, float> stopped;   // seconds each car has stood
     const float sample = 0.5f;
-    for (float t = 0.0f; t < 600.0f; t += sample) {
+    for (float t = 0.0f; t < kSeconds; t += sample) {
         Frames(static_cast<int>(std::lround(sample * 60.0f)));
         for (SceneObject* car : engine->FindWithTag("AICars")) {
             const Transform& tr = car->GetTransform();
