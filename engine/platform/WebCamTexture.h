@@ -62,7 +62,7 @@ struct Codec<std::shared_ptr<WebCamTexture>> : CodecDefaults<std::shared_ptr<Web
     }
     static Json Write(const std::shared_ptr<WebCamTexture>& v) {
         if (!v) return nullptr;
-        return Json{{"device", v->DeviceName()}, {"playing", v->IsPlaying()}, {"frames", v->FramesReceived()}};
+        return Json{{"device", v->DeviceName()}, {"playing", v->IsPlaying()}};
     }
     static void Copy(const std::shared_ptr<WebCamTexture>&, std::shared_ptr<WebCamTexture>& to, const RemapFn&) {
         to.reset();
