@@ -3,7 +3,7 @@
 #include "engine/platform/DeviceCameras.h"
 #include "engine/platform/FakeCameraBackend.h"
 #include "engine/platform/Links.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "engine/platform/FakeCameraBackend.h"
 #include "engine/platform/Links.h"
 #include "engine/platform/backend/V4l2Cameras.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldCodec.h"
 
 namespace dt {
 
@@ -41,18 +41,6 @@ public:
 };
 
 // Camera descriptions in designer data and dumps: {"name": "..."} (a plain string reads too).
-template <>
-struct Codec<CameraDevice> : CodecDefaults<CameraDevice> {
-    static bool Read(const Json& j, CameraDevice& out, ReadContext&, std::string& error) {
-        if (j.is_string()) out.name = j.get<std::string>();
-        else if (j.is_object() && j.contains("name") && j["name"].is_string()) out.name = j["name"].get<std::string>();
-        else {
-            error = "expected a camera {\"name\": TEXT}, got " + JsonKind(j);
-            return false;
-        }
-        return true;
-    }
-    static Json Write(const CameraDevice& v) { return Json{{"name", v.name}}; }
-};
+DT_DECLARE_CODEC(CameraDevice)
 
 } // namespace dt

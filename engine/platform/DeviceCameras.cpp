@@ -3,8 +3,29 @@
 #include "engine/core/Statics.h"
 #include "engine/platform/FakeCameraBackend.h"
 
+#include <nlohmann/json.hpp>
+
 namespace dt {
 namespace {
+
+class CameraDeviceCodec final : public ValueCodec {
+public:
+    bool Read(const Json& j, void* value, ReadContext&, std::string& error) const override {
+        auto& out = *static_cast<CameraDevice*>(value);
+        if (j.is_string()) out.name = j.get<std::string>();
+        else if (j.is_object() && j.contains("name") && j["name"].is_string()) out.name = j["name"].get<std::string>();
+        else {
+            error = "expected a camera {\"name\": TEXT}, got " + JsonKind(j);
+            return false;
+        }
+        return true;
+    }
+    Json Write(const void* value) const override { return Json{{"name", static_cast<const CameraDevice*>(value)->name}}; }
+    void Copy(const void* from, void* to, const RemapFn&) const override {
+        *static_cast<CameraDevice*>(to) = *static_cast<const CameraDevice*>(from);
+    }
+};
+
 struct State {
     std::unique_ptr<CameraBackend> backend = std::make_unique<FakeCameraBackend>(0);
     bool allowedByPlayer = true;
@@ -16,6 +37,11 @@ State& Current() {
 } // namespace
 
 DT_STATIC_RESET(Current() = State{})
+
+const ValueCodec& CodecOf<CameraDevice>::Get() {
+    static const CameraDeviceCodec codec;
+    return codec;
+}
 
 void DeviceCameras::SetBackend(std::unique_ptr<CameraBackend> backend) {
     Current().backend = backend ? std::move(backend) : std::make_unique<FakeCameraBackend>(0);

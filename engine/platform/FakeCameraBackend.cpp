@@ -1,7 +1,7 @@
 #include "engine/platform/FakeCameraBackend.h"
 
 #include "engine/render/FontAtlas.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,9 @@
 
 #include "engine/platform/CameraFeeds.h"
 #include "engine/platform/DeviceCameras.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
+
+#include <nlohmann/json.hpp>
 
 namespace dt {
 
@@ -34,6 +36,33 @@ void WebCamTexture::SetDeviceName(std::string name) {
 
 void WebCamTexture::Advance(float seconds) {
     if (stream_ && stream_->ReadFrame(*texture_, seconds)) ++frames_;
+}
+
+namespace {
+class FeedCodec final : public ValueCodec {
+public:
+    using Feed = std::shared_ptr<WebCamTexture>;
+    bool Read(const Json& j, void* value, ReadContext&, std::string& error) const override {
+        if (j.is_null()) {
+            static_cast<Feed*>(value)->reset();
+            return true;
+        }
+        error = "a camera feed is made at run time; only null can be set";
+        return false;
+    }
+    Json Write(const void* value) const override {
+        const Feed& v = *static_cast<const Feed*>(value);
+        if (!v) return nullptr;
+        return Json{{"device", v->DeviceName()}, {"playing", v->IsPlaying()}};
+    }
+    void Copy(const void*, void* to, const RemapFn&) const override { static_cast<Feed*>(to)->reset(); }
+    bool OwnsAddress(const void*, const void*) const override { return false; }
+};
+} // namespace
+
+const ValueCodec& CodecOf<std::shared_ptr<WebCamTexture>>::Get() {
+    static const FeedCodec codec;
+    return codec;
 }
 
 } // namespace dt

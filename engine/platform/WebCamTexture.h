@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldCodec.h"
 
 namespace dt {
 
@@ -48,25 +48,11 @@ private:
     int frames_ = 0;
 };
 
-// A feed in state dumps: its camera and whether it plays; null when there is none. Scene data
-// cannot set one (feeds are made at run time), and a copied object starts without one.
+// A feed in state dumps: {"device": NAME, "playing": BOOL}, or null when there is none. Scene
+// data cannot set one (feeds are made at run time), and a copied object starts without one.
 template <>
-struct Codec<std::shared_ptr<WebCamTexture>> : CodecDefaults<std::shared_ptr<WebCamTexture>> {
-    static bool Read(const Json& j, std::shared_ptr<WebCamTexture>& out, ReadContext&, std::string& error) {
-        if (j.is_null()) {
-            out.reset();
-            return true;
-        }
-        error = "a camera feed is made at run time; only null can be set";
-        return false;
-    }
-    static Json Write(const std::shared_ptr<WebCamTexture>& v) {
-        if (!v) return nullptr;
-        return Json{{"device", v->DeviceName()}, {"playing", v->IsPlaying()}};
-    }
-    static void Copy(const std::shared_ptr<WebCamTexture>&, std::shared_ptr<WebCamTexture>& to, const RemapFn&) {
-        to.reset();
-    }
+struct CodecOf<std::shared_ptr<WebCamTexture>> {
+    static const ValueCodec& Get();
 };
 
 } // namespace dt

@@ -5,6 +5,6 @@ namespace dt {
 void CallOnStart::Describe(TypeBuilder<CallOnStart>& type) { type.Field("onStart", &CallOnStart::onStart, Required); }
 DT_REGISTER_COMPONENT(CallOnStart)
 
-void CallOnStart::Start() { Button::Run(onStart); }
+void CallOnStart::Start() { RunBindings(onStart); }
 
 } // namespace dt

@@ -5,7 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Widgets.h"
+#include "engine/core/ButtonBinding.h"
 
 namespace dt {
 

@@ -1,7 +1,7 @@
 #include "game/frontend/CheckAspectRatio.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 
 namespace dt {
 

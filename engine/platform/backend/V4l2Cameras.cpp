@@ -1,6 +1,6 @@
 #include "engine/platform/backend/V4l2Cameras.h"
 
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>

@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Links.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Widgets.h"
 #include "game/frontend/TimeScale.h"
 #include "tests/support/EngineFixture.h"
