@@ -2,6 +2,7 @@
 
 #include "engine/core/Statics.h"
 #include "engine/platform/FakeCameraBackend.h"
+#include "engine/scene/RunnerExtensions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,23 @@ State& Current() {
 } // namespace
 
 DT_STATIC_RESET(Current() = State{})
+
+// The runner's step {"cameraPermission": "grant" | "refuse" | "ask"} (the fake cameras' answer
+// from then on) and its target "cameras:count".
+static const bool kPermissionStep = RunnerExtensions::AddStep("cameraPermission", [](RunnerStep& s) {
+    const auto& v = s.step["cameraPermission"];
+    auto* fake = dynamic_cast<FakeCameraBackend*>(&DeviceCameras::Backend());
+    if (!fake) throw ScriptError("\"cameraPermission\" needs the fake cameras");
+    if (v == "grant") fake->SetPermission(CameraPermission::Granted);
+    else if (v == "refuse") fake->SetPermission(CameraPermission::Refused);
+    else if (v == "ask") fake->SetPermission(CameraPermission::Ask);
+    else throw ScriptError("\"cameraPermission\" takes one of: grant, refuse, ask");
+});
+
+static const bool kCamerasTarget = RunnerExtensions::AddTarget("cameras:", [](Engine&, const std::string& name) {
+    if (name != "count") throw ScriptError("unknown target 'cameras:" + name + "' (cameras:count)");
+    return nlohmann::json(DeviceCameras::Devices().size());
+});
 
 const ValueCodec& CodecOf<CameraDevice>::Get() {
     static const CameraDeviceCodec codec;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/scene/RunnerExtensions.h"
 
 #include <map>
 
@@ -43,6 +44,11 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 } // namespace
 
 DT_STATIC_RESET(Current() = State{})
+
+// The runner's "opened:URL": how many times URL was handed on.
+static const bool kOpenedTarget = RunnerExtensions::AddTarget("opened:", [](Engine&, const std::string& url) {
+    return nlohmann::json(Links::TimesOpened(url));
+});
 
 void Links::SetLauncher(std::unique_ptr<LinkLauncher> launcher) {
     Current().launcher = launcher ? std::move(launcher) : std::make_unique<CountingLauncher>();
