@@ -267,6 +267,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         if (o.frames) run.Frames(*o.frames);
         if (o.seconds) run.Seconds(*o.seconds);
     }
+    Log::FlushRepeats(true);   // the dump shows every repeat counted so far
     if (!o.dump.empty() && !WriteDump(engine, o.dump, err)) code = SimBadInput;
     if (code == SimPassed)
         out << "ok: " << steps.size() << " step" << (steps.size() == 1 ? "" : "s") << ", " << run.Expectations()
