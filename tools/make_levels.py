@@ -98,10 +98,29 @@ def level_part(make):
 
 # ----------------------------------------------------------------------------- the city
 
+GRASS = (0.36, 0.55, 0.32, 1)
+HARBOUR = (-60.0, 60.0, 150.0, 195.0)   # x from, x to, z from, z to: the harbour basin north of the roads
+SEABED = -8.0                           # height of the basin floor (m); the land is at 0
+WATER = -1.0                            # height of the water surface in the basin
+
+
+def land(name, x0, x1, z0, z1):
+    """A slab of land with its top at height 0, down to the seabed."""
+    size = (x1 - x0, -SEABED, z1 - z0)
+    return obj(name, [comp("BoxCollider", size=list(size)), mesh("Box", GRASS, size)],
+               position=((x0 + x1) / 2, SEABED / 2, (z0 + z1) / 2))
+
+
 @template("City")
 def city():
+    hx0, hx1, hz0, hz1 = HARBOUR
     children = [
-        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
+        # The ground is land on a seabed: slabs everywhere but the harbour, whose floor is the seabed.
+        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.16, 0.3, 0.32, 1), (hx1 - hx0, 1, hz1 - hz0))],
+            position=((hx0 + hx1) / 2, SEABED, (hz0 + hz1) / 2)),
+        obj("Land", children=[land("South", -400, 400, -400, hz0), land("West", -400, hx0, hz0, 400),
+                              land("East", hx1, 400, hz0, 400), land("North", hx0, hx1, hz1, 400)]),
+        instance("$Waterfront"),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
     ]
     roads, marks, blocks = [], [], []
@@ -672,6 +691,7 @@ def end_game():
         label("Best", "", (0.5, 1), (60, -190), (140, 50), 30, (0.7, 0.85, 1, 1)),
         load_button("Restart", "MainMenu", (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
         load_button("Menu", "MainMenu", (0.5, 0), (140, 70), (240, 80), "MENU", (0.15, 0.45, 0.9, 0.95)),
+        obj("Celebrate", [comp("CallOnStart", onStart=[call("@VehicleCamera/Confetti:ParticleSystem", "Play")])]),
     ], active=False)
 
 
@@ -758,10 +778,55 @@ def audio():
 
 @template("VehicleCamera")
 def vehicle_camera():
-    return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
-                                      backgroundColor=[0.55, 0.75, 0.95, 1]),
-                                 comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
-               position=(0, 3.2, -67.5), tag="MainCamera")
+    """The chase camera rig. It picks its set-up by the screen's shape: HD for 16:10 and wider,
+    Tablet (a taller view from higher and further back) for 4:3 and portrait screens. Under the
+    harbour's water the view goes blue and foggy. Confetti in front of the lens waits for the
+    end-of-game panel and keeps falling while the game stands still."""
+    sky = [0.55, 0.75, 0.95, 1]
+    return obj("VehicleCamera", [
+        comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5),
+        comp("CheckAspectRatio", CameraHD="@./HD", CameraTablet="@./Tablet"),
+        comp("Underwater", underwaterLevel=int(WATER), fogDensityMyValue=0.06),
+    ], [
+        obj("HD", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700, backgroundColor=sky)],
+            tag="MainCamera"),
+        obj("Tablet", [comp("Camera", fieldOfView=78, nearClipPlane=0.3, farClipPlane=700, backgroundColor=sky)],
+            position=(0, 1.6, -3.0), rotation=(8, 0, 0), tag="MainCamera", active=False),
+        obj("Confetti", [comp("ParticleSystem", playOnAwake=False, looping=True, duration=2, rateOverTime=120, burst=80,
+                              maxParticles=600, startLifetime=3, startSpeed=4.5, startSize=0.16, endSize=0.12,
+                              startColor=[1, 0.85, 0.2, 1], endColor=[0.95, 0.2, 0.55, 1], gravityModifier=0.3,
+                              coneAngle=55, radius=1.6, spin=240, seed=7),
+                         comp("ParticleNoTimeScale")],
+            position=(0, 1.2, 3.5), rotation=(-90, 0, 0)),
+    ], position=(0, 3.2, -67.5))
+
+
+@template("Waterfront")
+def waterfront():
+    """The harbour: a slipway from the end of the middle road down into the basin, the water, and
+    the rescue that puts a car left under water back on the road, facing the city."""
+    hx0, hx1, hz0, hz1 = HARBOUR
+    depth, run = -SEABED, 26.0
+    pitch = math.degrees(math.atan2(depth, run))
+    length = math.hypot(depth, run)
+    thick = 0.6
+    # The slab's top face runs from (z0, 0) down to (z0 + run, SEABED).
+    nx, ny = math.sin(math.radians(pitch)), math.cos(math.radians(pitch))
+    cz, cy = hz0 + run / 2 - nx * thick / 2, SEABED / 2 - ny * thick / 2
+    concrete = (0.62, 0.62, 0.6, 1)
+    return obj("Waterfront", [
+        comp("SubmergedCarReset", car="@Car:VehicleController", resetPoint="@./ResetPoint",
+             waterLevel=WATER - 1.5, secondsUnderwater=3),
+    ], [
+        obj("Access", [mesh("Box", (0.22, 0.22, 0.24, 1), (ROAD, 0.02, hz0 - 140.0))], position=(0, 0.01, (140.0 + hz0) / 2)),
+        obj("Slipway", [comp("BoxCollider", size=[10, thick, length]), mesh("Box", concrete, (10, thick, length))],
+            position=(0, cy, cz), rotation=(pitch, 0, 0)),
+        obj("Water", [mesh("Box", (0.1, 0.38, 0.62, 0.55), (hx1 - hx0, 0.05, hz1 - hz0), renderMode="Transparent",
+                           doubleSided=True)],
+            position=((hx0 + hx1) / 2, WATER, (hz0 + hz1) / 2)),
+        obj("QuayEdge", [mesh("Box", concrete, (hx1 - hx0, 0.3, 0.6))], position=((hx0 + hx1) / 2, 0.15, hz0 + 0.3)),
+        obj("ResetPoint", position=(0, 0.05, 132.0), rotation=(0, 180, 0)),
+    ])
 
 
 # ----------------------------------------------------------------------------- pick-ups and gates
