@@ -8,14 +8,6 @@
 
 namespace dt::test {
 
-void ScriptedDrive::Describe(TypeBuilder<ScriptedDrive>& type) { type.Field("speed", &ScriptedDrive::speed); }
-
-void ScriptedDrive::FixedUpdate() {
-    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetVelocity(GetTransform().Forward() * speed);
-}
-
-DT_REGISTER_COMPONENT(ScriptedDrive)
-
 void UpdateCounter::Describe(TypeBuilder<UpdateCounter>& type) { type.Field("updates", &UpdateCounter::updates); }
 DT_REGISTER_COMPONENT(UpdateCounter)
 
