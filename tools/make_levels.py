@@ -247,12 +247,8 @@ def select_screen(cards):
     ])
 
 
-def hud(kind, dashboards, two_d):
-    speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
-        obj("Needle", [rect((0.5, 0.5), (0, 0), (20, 200)), comp("SpriteImage", sprite="Sprites/needle")],
-            rotation=(0, 0, 132)),
-        label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
-    ])
+def touch_controls():
+    """The on-screen pedals and steering buttons at UI/HUD/TouchControls."""
     touch = group("TouchControls", [
         button("Gas", (1, 0), (-330, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
                press=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Press")],
@@ -272,12 +268,28 @@ def hud(kind, dashboards, two_d):
         for child in touch["children"]:
             if child["name"] == name:
                 child["components"].append(comp("TouchAxis", axis=axis, value=value))
+    return touch
+
+
+def tilt_controls():
+    """The gas pedal of tilt steering at UI/HUD/TiltControls, hidden at first."""
     tilt = group("TiltControls", [
         button("Gas", (1, 0), (-120, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
                press=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Press")],
                release=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Release")]),
     ], active=False)
     tilt["children"][0]["components"].append(comp("TouchAxis", axis="throttle", value=1))
+    return tilt
+
+
+def hud(kind, dashboards, two_d):
+    speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
+        obj("Needle", [rect((0.5, 0.5), (0, 0), (20, 200)), comp("SpriteImage", sprite="Sprites/needle")],
+            rotation=(0, 0, 132)),
+        label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
+    ])
+    touch = touch_controls()
+    tilt = tilt_controls()
     children = [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
         label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
@@ -473,6 +485,238 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
     return {"format": 1, "objects": objects}
 
 
+# ----------------------------------------------------------------------------- the taxi level
+
+# Kerb spots: ("z", c, t) is the right-hand kerb of the road along Z at x = c, t metres along it;
+# ("x", c, t) the kerb of the road along X at z = c, at x = t. Each spot gives the place on the
+# road (where the order stands and the taxi stops), the place on the pavement, and the turn that
+# lines a bay up with the road.
+def kerb(spot):
+    kind, c, t = spot
+    if kind == "z":
+        return (c + 3.0, t), (c + 7.3, t), 0
+    return (t, c - 3.0), (t, c - 7.3), 90
+
+
+# (pick-up spot, drop-off spot) of each order; every drop-off lies at least 80 m from its pick-up.
+TAXI_ORDERS = [
+    (("z", 0, -20), ("z", 0, 60)),
+    (("x", 40, -60), ("z", 80, -100)),
+    (("z", -80, 20), ("x", -80, 100)),
+    (("x", -40, 60), ("z", -40, -100)),
+    (("z", 40, 100), ("x", -80, -60)),
+    (("x", 80, 20), ("z", -80, -60)),
+    (("z", 80, -20), ("x", 0, -100)),
+    (("x", -80, -100), ("z", 40, 20)),
+    (("z", -40, -60), ("x", 80, 100)),
+    (("x", 0, 100), ("z", -80, 60)),
+]
+
+# Shirt, trousers and skin of the waiting passengers.
+PASSENGER_LOOKS = [
+    ((0.85, 0.15, 0.15, 1), (0.15, 0.18, 0.3, 1), (0.96, 0.8, 0.66, 1)),
+    ((0.2, 0.55, 0.9, 1), (0.3, 0.25, 0.2, 1), (0.55, 0.38, 0.26, 1)),
+    ((0.95, 0.75, 0.1, 1), (0.12, 0.12, 0.14, 1), (0.85, 0.65, 0.5, 1)),
+    ((0.3, 0.7, 0.35, 1), (0.45, 0.45, 0.5, 1), (0.4, 0.27, 0.18, 1)),
+    ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
+]
+
+
+def passenger(look, yaw):
+    """A person standing on the pavement, one arm up to hail the taxi; running into them is a
+    run-over (trigger enter)."""
+    shirt, trousers, skin = look
+    return obj("Pass", [comp("SphereCollider", radius=0.7, center=[0, 0.9, 0], isTrigger=True), comp("Passenger")], [
+        obj("LegL", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(-0.13, 0.43, 0)),
+        obj("LegR", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(0.13, 0.43, 0)),
+        obj("Body", [mesh("Box", shirt, (0.52, 0.68, 0.3))], position=(0, 1.19, 0)),
+        obj("ArmL", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(-0.35, 1.2, 0)),
+        obj("ArmR", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(0.42, 1.68, 0), rotation=(0, 0, 150)),
+        obj("Head", [mesh("Sphere", skin, (0.34, 0.36, 0.34))], position=(0, 1.74, 0)),
+        obj("Hair", [mesh("Box", trousers, (0.34, 0.1, 0.34))], position=(0, 1.9, -0.02)),
+    ], position=(0, 0.15, 0), rotation=(0, yaw, 0))
+
+
+def pick_up_bay(yaw):
+    """The pick-up zone: a painted yellow bay on the road with a glowing fill; stopping in it
+    (trigger stay) picks the passenger up."""
+    paint, glow = (1, 0.85, 0.1, 1), (1, 0.85, 0.1, 0.28)
+    return obj("PassZone", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True), comp("PassZone")], [
+        obj("Fill", [mesh("Box", glow, (6, 0.02, 10), unlit=True, renderMode="Transparent")], position=(0, 0.04, 0)),
+        obj("EdgeL", [mesh("Box", paint, (0.3, 0.03, 10), unlit=True)], position=(-2.85, 0.05, 0)),
+        obj("EdgeR", [mesh("Box", paint, (0.3, 0.03, 10), unlit=True)], position=(2.85, 0.05, 0)),
+        obj("EdgeFront", [mesh("Box", paint, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, 4.85)),
+        obj("EdgeBack", [mesh("Box", paint, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, -4.85)),
+        obj("Sign", [mesh("Box", (1, 1, 1, 1), (0.12, 2.6, 0.12))], position=(4.0, 1.3, 4.6),
+            children=[obj("Plate", [mesh("Box", paint, (0.9, 0.6, 0.08), unlit=True)], position=(0, 1.3, 0))]),
+    ], rotation=(0, yaw, 0))
+
+
+def drop_off(offset, yaw):
+    """The drop-off point: a green ring on the road under a tall beacon that shows from across the
+    city; stopping on it (trigger stay) delivers the passenger."""
+    green, beam = (0.2, 1, 0.45, 1), (0.2, 1, 0.45, 0.3)
+    return obj("Destination", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True),
+                               comp("Destination")], [
+        obj("Ring", [mesh("Cylinder", green, (7, 0.03, 7), unlit=True)], position=(0, 0.04, 0)),
+        obj("Inner", [mesh("Cylinder", (0.22, 0.22, 0.24, 1), (5.6, 0.03, 5.6))], position=(0, 0.05, 0)),
+        obj("Beacon", [mesh("Cylinder", beam, (1.6, 40, 1.6), unlit=True, renderMode="Transparent")],
+            position=(0, 20, 0)),
+        obj("Top", [mesh("Sphere", green, (2.4, 2.4, 2.4), unlit=True)], position=(0, 40, 0)),
+    ], position=(offset[0], 0, offset[1]), rotation=(0, yaw, 0), active=False)
+
+
+def taxi_orders():
+    import math
+    orders = []
+    for i, (pick, drop) in enumerate(TAXI_ORDERS):
+        (px, pz), (wx, wz), yaw = kerb(pick)
+        (dx, dz), _, dyaw = kerb(drop)
+        assert math.hypot(dx - px, dz - pz) >= 80, f"order {i}: drop-off too close"
+        path = f"@Orders/Order{i}"
+        # The passenger faces the road: toward -X from a Z kerb, toward +Z from an X kerb.
+        orders.append(obj(f"Order{i}", [comp("Order", id=i, Pass=f"{path}/Pass", PassZone=f"{path}/PassZone",
+                                             Destination=f"{path}/Destination")], [
+            dict(passenger(PASSENGER_LOOKS[i % len(PASSENGER_LOOKS)], 270 if yaw == 0 else 0),
+                 position=[wx - px, 0.15, wz - pz]),
+            pick_up_bay(yaw),
+            drop_off((dx - px, dz - pz), dyaw),
+        ], position=(px, 0, pz), active=False))
+    return obj("Orders", children=orders)
+
+
+TAXI_BODIES = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1)), ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1))]
+
+
+def taxi_body(name, colour):
+    b = body(name, colour, False)
+    b["children"] += [
+        obj("RoofSign", [mesh("Box", (1, 0.95, 0.6, 1), (0.7, 0.25, 0.3), unlit=True)], position=(0, 1.72, -0.25)),
+        obj("StripeL", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(-0.91, 0.8, 0)),
+        obj("StripeR", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(0.91, 0.8, 0)),
+    ]
+    return b
+
+
+def taxi_interior(index, trim):
+    """What the driver sees of vehicle `index` from the in-car camera: dashboard, wheel and seats."""
+    return obj(f"Interior{index}", children=[
+        obj("Dashboard", [mesh("Box", trim, (1.5, 0.22, 0.45))], position=(0, 1.02, 0.95)),
+        obj("Wheel", [mesh("Cylinder", (0.08, 0.08, 0.08, 1), (0.38, 0.04, 0.38))], position=(-0.35, 1.12, 0.72),
+            rotation=(-60, 0, 0)),
+        obj("Meter", [mesh("Box", (1, 0.4, 0.1, 1), (0.25, 0.1, 0.04), unlit=True)], position=(0.25, 1.16, 0.8)),
+        obj("SeatL", [mesh("Box", trim, (0.5, 0.7, 0.12))], position=(-0.38, 1.05, -0.2)),
+        obj("SeatR", [mesh("Box", trim, (0.5, 0.7, 0.12))], position=(0.38, 1.05, -0.2)),
+    ], active=False)
+
+
+def taxi_hud():
+    return group("HUD", [
+        panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
+        obj("Dash", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], [
+            panel("Strip", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
+            obj("Wheel", [rect((0.5, 0), (-215, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
+                          comp("Rudder", rudder="@UI/HUD/Dash/Wheel:SpriteImage", smooth=8, Car="@Car:VehicleController")]),
+        ], active=False),
+        label("TimeTitle", "TIME", (0.5, 1), (-200, -40), (100, 40), 24),
+        obj("Time", [rect((0.5, 1), (40, -40), (340, 30)), comp("Slider", value=1, fillColor=[1, 0.8, 0.1, 1]),
+                     comp("TimeUI")]),
+        label("RidesTitle", "RIDES", (0, 1), (80, -40), (110, 40), 24, (0.8, 0.9, 1, 1)),
+        obj("Score", [rect((0, 1), (190, -40), (100, 50)),
+                      comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
+        obj("CoinIcon", [rect((1, 1), (-250, -40), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
+        label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
+        touch_controls(),
+        tilt_controls(),
+        button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
+               color=(1, 1, 1, 1)),
+        button("Touch", (1, 1), (-330, -130), (130, 56), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=20),
+        button("Tilt", (1, 1), (-190, -130), (130, 56), [call("@Game:TaxiGame", "SelectAcceleration")], "TILT", font=20),
+    ], active=False)
+
+
+def taxi_end_game():
+    panel_ = end_game("TIME UP!", "Taxi")
+    for child in panel_["children"]:
+        if child["name"] == "Score":
+            child["components"][1]["text"] = "COINS"
+            child["components"][0]["position"] = [-70, -130]
+            child["components"][0]["size"] = [200, 56]
+    panel_["children"].insert(2, obj("Coins", [rect((0.5, 1), (110, -130), (160, 56)),
+                                               comp("TextLabel", text="0", fontSize=40, color=[1, 0.85, 0.2, 1],
+                                                    alignment="Left")]))
+    panel_["children"].insert(3, obj("CoinIcon", [rect((0.5, 1), (5, -130), (50, 50)),
+                                                  comp("SpriteImage", sprite="Sprites/coin")]))
+    return panel_
+
+
+def showroom():
+    """The podium the taxi stands on behind the selection screen."""
+    return obj("Showroom", children=[
+        obj("Podium", [mesh("Cylinder", (0.85, 0.85, 0.9, 1), (7, 0.1, 7))], position=(0, 0.05, 0)),
+        obj("Rim", [mesh("Cylinder", (1, 0.8, 0.1, 1), (7.4, 0.06, 7.4), unlit=True)], position=(0, 0.03, 0)),
+    ], position=(0, 0, -60))
+
+
+def taxi_level():
+    n = len(TAXI_BODIES)
+    car_ = car(True, False, [taxi_body(f"Body{i}", colour) for i, (_, _, colour) in enumerate(TAXI_BODIES)])
+    car_["tag"] = "Car"
+    car_["children"] = [c for c in car_["children"] if c["name"] != "Arrow"] + \
+        [taxi_interior(i, trim) for i, trim in enumerate([(0.25, 0.2, 0.16, 1), (0.5, 0.5, 0.55, 1)])]
+    arrow = obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 3.1, 0])], [
+        obj("Shaft", [mesh("Box", (1, 0.8, 0.1, 1), (0.4, 0.14, 1.5), unlit=True)], position=(0, 0, -0.2)),
+        obj("Head", [mesh("Box", (1, 0.8, 0.1, 1), (1.2, 0.14, 0.4), unlit=True)], position=(0, 0, 0.6)),
+        obj("Tip", [mesh("Box", (1, 0.8, 0.1, 1), (0.5, 0.14, 0.3), unlit=True)], position=(0, 0, 0.9)),
+    ], position=(0, 3.15, -60), active=False)
+    objects = [
+        obj("Game", [
+            comp("TaxiGame", Car="@Car:VehicleController", Bodies=[f"@Car/Body{i}" for i in range(n)],
+                 InsideViews=[f"@Car/Interior{i}" for i in range(n)], Select3D="@Showroom", GameTime=120,
+                 InsideCamera="@Car/InsideCamera", outsideCamera="@VehicleCamera", InsideView="@UI/HUD/Dash",
+                 Orders=[f"@Orders/Order{i}" for i in range(len(TAXI_ORDERS))], Arrow="@Arrow",
+                 simpleControls="@UI/HUD/TouchControls", accelerometerControls="@UI/HUD/TiltControls",
+                 endGameScoreLabel="@UI/EndGame/Coins:TextLabel", CoinsForPass=100),
+            comp("VRSelect", New=True, selectContainer="@UI/Select", gameContainer="@UI/HUD",
+                 endGameContainer="@UI/EndGame", ControlsChooser="@UI/Controls",
+                 selectItems=[f"@UI/Select/Cards/Card{i}" for i in range(n)]),
+            comp("ControlsChooser", controlsContainer="@UI/Controls"),
+            comp("BestScore", scoreType="BestScore", Key="record_Taxi", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+                 currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+            # The default multiplier table: the second cab earns 1.25 times the coins.
+            comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel"),
+            comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
+            comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
+        ]),
+        obj("Settings", [comp("GameSettings")]),
+        obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
+                            loopSoundSource="@Audio/Loop:AudioSource",
+                            sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
+            obj("OneShot", [comp("AudioSource")]),
+            obj("Loop", [comp("AudioSource", clip="Sounds/city", loop=True, playOnAwake=True, volume=0.5)]),
+        ]),
+        obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.004)]),
+        city(),
+        traffic(),
+        showroom(),
+        car_,
+        arrow,
+        taxi_orders(),
+        obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
+                                   backgroundColor=[0.55, 0.75, 0.95, 1]),
+                              comp("FollowCamera", target="@Car", distance=8.5, height=3.8, lookHeight=1.4, smoothing=5)],
+            position=(0, 3.8, -68.5), tag="MainCamera"),
+        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+            select_screen([(t, sp) for t, sp, _ in TAXI_BODIES]),
+            taxi_hud(),
+            taxi_end_game(),
+            controls_dialog(),
+        ]),
+        loading_overlay(),
+    ]
+    return {"format": 1, "objects": objects}
+
+
 CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
 CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
@@ -495,6 +739,7 @@ def main():
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
                            [pickup_spawns([(0, -20), (0, 20)], ["Sprites/jerrycan"], 5, "Jerrycan")],
                            "GAME OVER", {}),
+        "Taxi": taxi_level(),
     }
     os.makedirs(ROOT, exist_ok=True)
     for name, doc in levels.items():
