@@ -534,7 +534,7 @@ def passenger(look, yaw):
         obj("ArmR", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(0.42, 1.68, 0), rotation=(0, 0, 150)),
         obj("Head", [mesh("Sphere", skin, (0.34, 0.36, 0.34))], position=(0, 1.74, 0)),
         obj("Hair", [mesh("Box", trousers, (0.34, 0.1, 0.34))], position=(0, 1.9, -0.02)),
-    ], position=(0, 0.15, 0), rotation=(0, yaw, 0))
+    ], position=(0, 0.15, 0), rotation=(0, yaw, 0), scale=(1.3, 1.3, 1.3))
 
 
 def pick_up_bay(yaw):
@@ -555,14 +555,13 @@ def pick_up_bay(yaw):
 def drop_off(offset, yaw):
     """The drop-off point: a green ring on the road under a tall beacon that shows from across the
     city; stopping on it (trigger stay) delivers the passenger."""
-    green, beam = (0.2, 1, 0.45, 1), (0.2, 1, 0.45, 0.3)
+    green = (0.2, 1, 0.45, 1)
     return obj("Destination", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True),
                                comp("Destination")], [
         obj("Ring", [mesh("Cylinder", green, (7, 0.03, 7), unlit=True)], position=(0, 0.04, 0)),
         obj("Inner", [mesh("Cylinder", (0.22, 0.22, 0.24, 1), (5.6, 0.03, 5.6))], position=(0, 0.05, 0)),
-        obj("Beacon", [mesh("Cylinder", beam, (1.6, 40, 1.6), unlit=True, renderMode="Transparent")],
-            position=(0, 20, 0)),
-        obj("Top", [mesh("Sphere", green, (2.4, 2.4, 2.4), unlit=True)], position=(0, 40, 0)),
+        obj("Beacon", [mesh("Cylinder", green, (0.9, 30, 0.9), unlit=True)], position=(3.8, 15, 0)),
+        obj("Top", [mesh("Sphere", green, (3, 3, 3), unlit=True)], position=(3.8, 30, 0)),
     ], position=(offset[0], 0, offset[1]), rotation=(0, yaw, 0), active=False)
 
 
@@ -624,14 +623,14 @@ def taxi_hud():
         label("RidesTitle", "RIDES", (0, 1), (80, -40), (110, 40), 24, (0.8, 0.9, 1, 1)),
         obj("Score", [rect((0, 1), (190, -40), (100, 50)),
                       comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
-        obj("CoinIcon", [rect((1, 1), (-250, -40), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
-        label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
+        obj("CoinIcon", [rect((1, 1), (-200, -43), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
+        label("Currency", "0", (1, 1), (-20, -40), (170, 50), 32, (1, 0.85, 0.2, 1), "Left"),
         touch_controls(),
         tilt_controls(),
         button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
                color=(1, 1, 1, 1)),
-        button("Touch", (1, 1), (-330, -130), (130, 56), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=20),
-        button("Tilt", (1, 1), (-190, -130), (130, 56), [call("@Game:TaxiGame", "SelectAcceleration")], "TILT", font=20),
+        button("Touch", (0, 1), (120, -215), (120, 50), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=18),
+        button("Tilt", (0, 1), (250, -215), (120, 50), [call("@Game:TaxiGame", "SelectAcceleration")], "TILT", font=18),
     ], active=False)
 
 
@@ -664,11 +663,13 @@ def taxi_level():
     car_["tag"] = "Car"
     car_["children"] = [c for c in car_["children"] if c["name"] != "Arrow"] + \
         [taxi_interior(i, trim) for i, trim in enumerate([(0.25, 0.2, 0.16, 1), (0.5, 0.5, 0.55, 1)])]
-    arrow = obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 3.1, 0])], [
-        obj("Shaft", [mesh("Box", (1, 0.8, 0.1, 1), (0.4, 0.14, 1.5), unlit=True)], position=(0, 0, -0.2)),
-        obj("Head", [mesh("Box", (1, 0.8, 0.1, 1), (1.2, 0.14, 0.4), unlit=True)], position=(0, 0, 0.6)),
-        obj("Tip", [mesh("Box", (1, 0.8, 0.1, 1), (0.5, 0.14, 0.3), unlit=True)], position=(0, 0, 0.9)),
-    ], position=(0, 3.15, -60), active=False)
+    gold = (1, 0.8, 0.1, 1)
+    arrow = obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 2.7, 0])], [
+        obj("Shaft", [mesh("Box", gold, (0.5, 0.25, 1.2), unlit=True)], position=(0, 0, -0.5)),
+        obj("Head", [mesh("Box", gold, (1.6, 0.25, 0.4), unlit=True)], position=(0, 0, 0.3)),
+        obj("Neck", [mesh("Box", gold, (1.0, 0.25, 0.4), unlit=True)], position=(0, 0, 0.7)),
+        obj("Tip", [mesh("Box", gold, (0.4, 0.25, 0.4), unlit=True)], position=(0, 0, 1.1)),
+    ], position=(0, 2.75, -60), active=False)
     objects = [
         obj("Game", [
             comp("TaxiGame", Car="@Car:VehicleController", Bodies=[f"@Car/Body{i}" for i in range(n)],
@@ -704,8 +705,8 @@ def taxi_level():
         taxi_orders(),
         obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
                                    backgroundColor=[0.55, 0.75, 0.95, 1]),
-                              comp("FollowCamera", target="@Car", distance=8.5, height=3.8, lookHeight=1.4, smoothing=5)],
-            position=(0, 3.8, -68.5), tag="MainCamera"),
+                              comp("FollowCamera", target="@Car", distance=9, height=5.5, lookHeight=0.8, smoothing=5)],
+            position=(0, 5.5, -69), tag="MainCamera"),
         obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
             select_screen([(t, sp) for t, sp, _ in TAXI_BODIES]),
             taxi_hud(),
