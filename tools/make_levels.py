@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the four driving test levels, assets/scenes/Drive*.json, from one description.
+"""Writes the four driving test levels, assets/scenes/Drive*.json, and the taxi level,
+assets/scenes/Taxi.json, from one description.
 
 Run: python3 tools/make_levels.py   (the Python standard library only)
 
 Every level has the same city, car rig, cameras, sound manager and UI; each kind of game adds its
 pick-ups or checkpoints and sets VRGame's designer data. Paths that test scripts rely on:
 Game, Car, UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
+and in the taxi level Arrow, Orders/OrderN/{Pass,PassZone,Destination}, UI/HUD/{Time,Score},
+UI/EndGame/{Coins,Restart,Menu}.
 """
 import json
 import os
@@ -416,6 +419,16 @@ def checkpoints(points):
 
 # ----------------------------------------------------------------------------- a level
 
+def audio(loop=None):
+    """The sound manager with its one-shot and loop sources; `loop` adds fields to the loop source."""
+    return obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
+                              loopSoundSource="@Audio/Loop:AudioSource",
+                              sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
+        obj("OneShot", [comp("AudioSource")]),
+        obj("Loop", [comp("AudioSource", loop=True, volume=0.5, **(loop or {}))]),
+    ])
+
+
 def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
     bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
         [body("Body", cars[0][2], True)]
@@ -460,12 +473,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
             comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
         ]),
         obj("Settings", [comp("GameSettings")]),
-        obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
-                            loopSoundSource="@Audio/Loop:AudioSource",
-                            sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
-            obj("OneShot", [comp("AudioSource")]),
-            obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
-        ]),
+        audio(),
         obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)]),
         city(),
         traffic(),
@@ -639,19 +647,24 @@ def taxi_end_game():
     for child in panel_["children"]:
         if child["name"] == "Score":
             child["components"][1]["text"] = "COINS"
-            child["components"][0]["position"] = [-70, -130]
-            child["components"][0]["size"] = [200, 56]
-    panel_["children"].insert(2, obj("Coins", [rect((0.5, 1), (110, -130), (160, 56)),
+            child["components"][0]["position"] = [-95, -130]
+            child["components"][0]["size"] = [160, 56]
+    panel_["children"].insert(2, obj("Coins", [rect((0.5, 1), (125, -130), (160, 56)),
                                                comp("TextLabel", text="0", fontSize=40, color=[1, 0.85, 0.2, 1],
                                                     alignment="Left")]))
-    panel_["children"].insert(3, obj("CoinIcon", [rect((0.5, 1), (5, -130), (50, 50)),
+    panel_["children"].insert(3, obj("CoinIcon", [rect((0.5, 1), (20, -133), (50, 50)),
                                                   comp("SpriteImage", sprite="Sprites/coin")]))
     return panel_
 
 
 def showroom():
-    """The podium the taxi stands on behind the selection screen."""
+    """The podium the taxi stands on behind the selection screen, with a cab body on the taxi's
+    wheels until the chosen body replaces it."""
+    display = taxi_body("Display", TAXI_BODIES[0][2])
+    display["active"] = True
+    display["position"] = [0, 0.05, 0]
     return obj("Showroom", children=[
+        display,
         obj("Podium", [mesh("Cylinder", (0.85, 0.85, 0.9, 1), (7, 0.1, 7))], position=(0, 0.05, 0)),
         obj("Rim", [mesh("Cylinder", (1, 0.8, 0.1, 1), (7.4, 0.06, 7.4), unlit=True)], position=(0, 0.03, 0)),
     ], position=(0, 0, -60))
@@ -690,12 +703,8 @@ def taxi_level():
             comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
         ]),
         obj("Settings", [comp("GameSettings")]),
-        obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
-                            loopSoundSource="@Audio/Loop:AudioSource",
-                            sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
-            obj("OneShot", [comp("AudioSource")]),
-            obj("Loop", [comp("AudioSource", clip="Sounds/city", loop=True, playOnAwake=True, volume=0.5)]),
-        ]),
+        # The taxi game starts no sound of its own: the city noise loop plays from the start.
+        audio(loop=dict(clip="Sounds/city", playOnAwake=True)),
         obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.004)]),
         city(),
         traffic(),

@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/vehicle/VehicleController.h"
+#include "tests/support/LevelJson.h"
 
 namespace dt::test {
 
@@ -72,22 +73,7 @@ Json TaxiTest::Level(int orders) {
 }
 
 Json& TaxiTest::Comp(Json& level, const std::string& path, const std::string& type) {
-    Json* objects = &level;
-    Json* found = nullptr;
-    for (size_t start = 0;;) {
-        const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        found = nullptr;
-        for (Json& o : *objects)
-            if (o["name"] == name) found = &o;
-        if (!found) throw std::runtime_error("no object " + path + " in the taxi level");
-        if (slash == std::string::npos) break;
-        objects = &(*found)["children"];
-        start = slash + 1;
-    }
-    for (Json& c : (*found)["components"])
-        if (c["type"] == type) return c;
-    throw std::runtime_error("no " + type + " on " + path + " in the taxi level");
+    return ComponentIn(level, path, type);
 }
 
 TaxiGame& TaxiTest::Load(const Json& level) {
