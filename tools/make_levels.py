@@ -1,41 +1,66 @@
 #!/usr/bin/env python3
-"""Writes the four driving test levels, assets/scenes/Drive*.json, and the taxi level,
-assets/scenes/Taxi.json, from one description.
+"""Writes the driving levels (assets/scenes/Drive*.json), the taxi level (assets/scenes/Taxi.json)
+and the shared templates they are built from (assets/templates/*.json).
 
-Run: python3 tools/make_levels.py   (the Python standard library only)
+Run: python3 tools/make_levels.py [--out DIR]   (the Python standard library only; DIR defaults to
+assets/, and the files go to DIR/scenes and DIR/templates)
 
-Every level has the same city, car rig, cameras, sound manager and UI; each kind of game adds its
-pick-ups or checkpoints and sets VRGame's designer data. Paths that test scripts rely on:
-Game, Car, UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
-and in the taxi level Arrow, Orders/OrderN/{Pass,PassZone,Destination}, UI/HUD/{Time,Score},
+A level holds only what makes it that level: its mode (VRGame's data), its car set, its pick-ups
+or gates. The city, the traffic, the car rig, the HUD, the selection screen and the end-of-game
+panel are templates, placed in a level as instances: {"instance": "$City"}, with overrides
+(docs/scene-format.md). Paths that test scripts rely on after expansion: Game, Car,
+UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/..., and in
+the taxi level Arrow, Orders/OrderN/{Pass,PassZone,Destination}, UI/HUD/{Time,Score},
 UI/EndGame/{Coins,Restart,Menu}.
+
+To add a template: write a function that returns its object (the helpers below build objects and
+components; use "@./Child" for references inside it) and decorate it with @template("Name"). To
+place it in every driving level, add a @level_part function that returns [instance("$Name", ...)];
+for one level, add the instance to that level's list in levels(); inside a template (the level's
+UI, say), add it to that template's children. Keep each feature's templates and parts in a
+section of their own, so that changes by several people merge without conflicts.
 """
+import argparse
 import json
+import math
 import os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
+ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
+NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
 
 BLOCK = 40.0      # distance between road centres (m)
 ROAD = 12.0       # road width (m)
 GRID = 3          # blocks from the centre in each direction
 
 
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
-    o = {"name": name}
+def own_values(o, tag=None, active=None, position=None, rotation=None, scale=None):
+    """Adds an object's own values that are set, in the order the scene files write them."""
     if tag:
         o["tag"] = tag
     if active is not None:
         o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
+    for key, value in (("position", position), ("rotation", rotation), ("scale", scale)):
+        if value is not None:
+            o[key] = list(value)
+    return o
+
+
+def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
+    o = own_values({"name": name}, tag, active, position, rotation, scale)
     if components:
         o["components"] = list(components)
     if children:
         o["children"] = list(children)
+    return o
+
+
+def instance(template, name=None, overrides=None, position=None, rotation=None, active=None, **edits):
+    """An instance of a template; `edits` are the instance keys add, insertBefore, insertAfter,
+    children and components."""
+    o = own_values({"instance": template, **({"name": name} if name else {})}, None, active, position, rotation)
+    if overrides:
+        o["overrides"] = overrides
+    o.update({k: v for k, v in edits.items() if v})
     return o
 
 
@@ -53,8 +78,28 @@ def call(target, op):
     return {"target": target, "call": op}
 
 
+TEMPLATES = {}     # name -> function that returns the template's object; each is written to templates/
+LEVEL_PARTS = []   # functions (level name, game type) -> objects that every driving level places
+
+
+def template(name):
+    """Registers the decorated function as the template `name` (assets/templates/<name>.json)."""
+    def register(make):
+        TEMPLATES[name] = make
+        return make
+    return register
+
+
+def level_part(make):
+    """Registers the decorated function: make(level_name, game_type) returns objects (usually
+    instances) that go at the end of every driving level."""
+    LEVEL_PARTS.append(make)
+    return make
+
+
 # ----------------------------------------------------------------------------- the city
 
+@template("City")
 def city():
     children = [
         obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
@@ -98,42 +143,58 @@ def city():
     return obj("City", children=children)
 
 
-# ----------------------------------------------------------------------------- the player's car
+# ----------------------------------------------------------------------------- cars
 
 WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
           (-0.85, 0.38, -1.3, False, True), (0.85, 0.38, -1.3, False, True)]
+RED = (0.85, 0.12, 0.1, 1)
 
 
-def body(name, colour, active):
+@template("CarBody")
+def car_body():
+    """A car's body; an instance paints it with body(name, colour, active)."""
     dark = (0.08, 0.08, 0.1, 1)
     glass = (0.55, 0.75, 0.9, 1)
     parts = [
-        obj("Chassis", [mesh("Box", colour, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
+        obj("Chassis", [mesh("Box", RED, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
         obj("Cabin", [mesh("Box", glass, (1.55, 0.5, 2.0))], position=(0, 1.27, -0.25)),
-        obj("Roof", [mesh("Box", colour, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
+        obj("Roof", [mesh("Box", RED, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
         obj("Bumper", [mesh("Box", dark, (1.85, 0.25, 0.2))], position=(0, 0.55, 2.08)),
         obj("LightL", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(-0.6, 0.8, 2.06)),
         obj("LightR", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(0.6, 0.8, 2.06)),
     ]
-    return obj(name, children=parts, active=active)
+    return obj("Body", children=parts)
 
 
-def car(dedicated, kinematic, bodies):
-    wheels, wheel_objects = [], []
+def body(name, colour, active):
+    return instance("$CarBody", name, {"Chassis:MeshRenderer.color": list(colour), "Roof:MeshRenderer.color": list(colour)},
+                    active=active)
+
+
+def wheel_rig():
+    """The four wheel objects and the VehicleController's wheel table that turns them."""
+    wheels, objects = [], []
     for i, (x, y, z, steer, drive) in enumerate(WHEELS):
-        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
-                                 position=(x, y, z), rotation=(0, 0, 90)))
+        objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
+                           position=(x, y, z), rotation=(0, 0, 90)))
         wheels.append({"position": [x, y, z], "radius": 0.38, "steer": steer, "drive": drive,
-                       "handbrake": drive, "visual": f"@Car/Wheel{i}"})
+                       "handbrake": drive, "visual": f"@./Wheel{i}"})
+    return wheels, objects
+
+
+@template("PlayerCar")
+def player_car():
+    """The player's car rig without its bodies: a level inserts those before Wheel0."""
+    wheels, wheel_objects = wheel_rig()
     comps = [
-        comp("Rigidbody", mass=1200, isKinematic=kinematic, angularDrag=0.1),
+        comp("Rigidbody", mass=1200, isKinematic=False, angularDrag=0.1),
         comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
         comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=28, engineForce=5200,
              brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-        comp("VehicleInput", car="@Car"),
-        comp("EngineSound", car="@Car", engineClip="Sounds/engine"),
+        comp("VehicleInput", car="@."),
+        comp("EngineSound", car="@.", engineClip="Sounds/engine"),
     ]
-    children = list(bodies) + wheel_objects + [
+    children = wheel_objects + [
         obj("InsideCamera", [comp("Camera", fieldOfView=70, nearClipPlane=0.1, farClipPlane=600,
                                   backgroundColor=[0.55, 0.75, 0.95, 1])],
             position=(-0.35, 1.3, 0.45), tag="MainCamera", active=False),
@@ -144,11 +205,23 @@ def car(dedicated, kinematic, bodies):
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
 
+@template("AICar")
+def ai_car():
+    """An AI car that follows a waypoint circuit (set its WaypointFollower.circuit)."""
+    wheels, wheel_objects = wheel_rig()
+    return obj("AICar", [
+        comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
+        comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
+             brakeForce=9000, maxSteerAngle=30, wheels=wheels),
+        comp("WaypointFollower"),
+        comp("CarAI", car="@.:VehicleController", follower="@.:WaypointFollower"),
+    ], [instance("$CarBody")] + wheel_objects, tag="AICars")
+
+
 # ----------------------------------------------------------------------------- AI traffic
 
 def ring_points(half, radius=12.0, step=20.0):
     """A closed loop around the square of roads at +-half, corners rounded, counter-clockwise."""
-    import math
     corners = [(half, -half), (half, half), (-half, half), (-half, -half)]
     arcs = []
     for k, (cx, cz) in enumerate(corners):
@@ -169,6 +242,7 @@ def ring_points(half, radius=12.0, step=20.0):
 AI_COLOURS = [(0.2, 0.6, 0.3, 1), (0.9, 0.9, 0.92, 1), (0.35, 0.2, 0.55, 1), (0.95, 0.5, 0.1, 1)]
 
 
+@template("Traffic")
 def traffic():
     half = GRID * BLOCK - 3.0
     pts = ring_points(half)
@@ -179,22 +253,11 @@ def traffic():
     for n, colour in enumerate(AI_COLOURS):
         x, z = pts[(n * len(pts)) // count]
         x2, z2 = pts[((n * len(pts)) // count + 1) % len(pts)]
-        import math
         yaw = math.degrees(math.atan2(x2 - x, z2 - z))
-        path = f"@Traffic/AICars/AI{n + 1}"
-        wheels, wheel_objects = [], []
-        for i, (wx, wy, wz, steer, drive) in enumerate(WHEELS):
-            wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
-                                     position=(wx, wy, wz), rotation=(0, 0, 90)))
-            wheels.append({"position": [wx, wy, wz], "radius": 0.38, "steer": steer, "drive": drive,
-                           "handbrake": drive, "visual": f"{path}/Wheel{i}"})
-        cars.append(obj(f"AI{n + 1}", [
-            comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
-            comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
-                 brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-            comp("WaypointFollower", circuit="@Traffic/Circuit:WaypointCircuit"),
-            comp("CarAI", car=f"{path}:VehicleController", follower=f"{path}:WaypointFollower"),
-        ], [body("Body", colour, True)] + wheel_objects, position=(x, 0.05, z), rotation=(0, yaw, 0), tag="AICars"))
+        cars.append(instance("$AICar", f"AI{n + 1}", {
+            ":WaypointFollower.circuit": "@./Circuit:WaypointCircuit",
+            "Body/Chassis:MeshRenderer.color": list(colour), "Body/Roof:MeshRenderer.color": list(colour),
+        }, position=(x, 0.05, z), rotation=(0, yaw, 0)))
     return obj("Traffic", children=[circuit, obj("AICars", children=cars)])
 
 
@@ -228,17 +291,21 @@ def group(name, children, active=None):
     return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], children, active=active)
 
 
-def select_screen(cards):
-    card_objects = []
-    for i, (title, sprite) in enumerate(cards):
-        card_objects.append(obj(f"Card{i}", [rect((0.5, 0.5), (0, 40), (520, 300))],
-                                [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite=sprite)]),
-                                 label("Title", title, (0.5, 0), (0, 10), (480, 50), 36)],
-                                active=(i == 0)))
+@template("CarCard")
+def car_card():
+    """A card of the vehicle carousel; an instance sets its picture and title."""
+    return obj("Card", [rect((0.5, 0.5), (0, 40), (520, 300))],
+               [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite="Sprites/car_red")]),
+                label("Title", "CAR", (0.5, 0), (0, 10), (480, 50), 36)])
+
+
+@template("SelectScreen")
+def select_screen():
+    """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
         panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 0.88), anchor_max=(1, 1)),
         label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -70), (900, 70), 48),
-        obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))], card_objects),
+        obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))]),
         button("Left", (0.5, 0.5), (-380, 40), (110, 110), [call("@Game:VRSelect", "SwitchLeft")],
                sprite="Sprites/arrow_left", color=(1, 1, 1, 1)),
         button("Right", (0.5, 0.5), (380, 40), (110, 110), [call("@Game:VRSelect", "SwitchRight")],
@@ -250,50 +317,45 @@ def select_screen(cards):
     ])
 
 
+def touch_button(name, anchor, pos, size, sprite, axis, value):
+    """An on-screen pedal or steering button that holds an input axis while pressed."""
+    target = f"@./{name}:TouchAxis"
+    b = button(name, anchor, pos, size, [], sprite=sprite, color=(1, 1, 1, 1),
+               press=[call(target, "Press")], release=[call(target, "Release")])
+    b["components"].append(comp("TouchAxis", axis=axis, value=value))
+    return b
+
+
+@template("TouchControls")
 def touch_controls():
-    """The on-screen pedals and steering buttons at UI/HUD/TouchControls."""
-    touch = group("TouchControls", [
-        button("Gas", (1, 0), (-330, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Release")]),
-        button("Brake", (1, 0), (-460, 90), (110, 110), [], sprite="Sprites/pedal_brake", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/Brake:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/Brake:TouchAxis", "Release")]),
-        button("SteerLeft", (0, 0), (100, 100), (130, 130), [], sprite="Sprites/arrow_left", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/SteerLeft:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/SteerLeft:TouchAxis", "Release")]),
-        button("SteerRight", (0, 0), (250, 100), (130, 130), [], sprite="Sprites/arrow_right", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/SteerRight:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/SteerRight:TouchAxis", "Release")]),
+    """The pedals and steering buttons of simple steering."""
+    return group("TouchControls", [
+        touch_button("Gas", (1, 0), (-330, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Brake", (1, 0), (-460, 90), (110, 110), "Sprites/pedal_brake", "brake", 1),
+        touch_button("SteerLeft", (0, 0), (100, 100), (130, 130), "Sprites/arrow_left", "steer", -1),
+        touch_button("SteerRight", (0, 0), (250, 100), (130, 130), "Sprites/arrow_right", "steer", 1),
     ])
-    for name, axis, value in (("Gas", "throttle", 1), ("Brake", "brake", 1), ("SteerLeft", "steer", -1),
-                              ("SteerRight", "steer", 1)):
-        for child in touch["children"]:
-            if child["name"] == name:
-                child["components"].append(comp("TouchAxis", axis=axis, value=value))
-    return touch
 
 
+@template("TiltControls")
 def tilt_controls():
-    """The gas pedal of tilt steering at UI/HUD/TiltControls, hidden at first."""
-    tilt = group("TiltControls", [
-        button("Gas", (1, 0), (-120, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Release")]),
+    """The gas pedal of tilt steering, hidden until chosen."""
+    return group("TiltControls", [
+        touch_button("Gas", (1, 0), (-120, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
     ], active=False)
-    tilt["children"][0]["components"].append(comp("TouchAxis", axis="throttle", value=1))
-    return tilt
 
 
-def hud(kind, dashboards, two_d):
+@template("HUD")
+def hud():
+    """The in-game HUD; a level inserts its cars' interior views (Inside0, ...) after TopBar."""
     speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
         obj("Needle", [rect((0.5, 0.5), (0, 0), (20, 200)), comp("SpriteImage", sprite="Sprites/needle")],
             rotation=(0, 0, 132)),
         label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
     ])
-    touch = touch_controls()
-    tilt = tilt_controls()
-    children = [
+    touch = instance("$TouchControls")
+    tilt = instance("$TiltControls")
+    return group("HUD", [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
         label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
         label("Score", "0", (0, 1), (140, -40), (240, 50), 32, align="Left"),
@@ -324,55 +386,49 @@ def hud(kind, dashboards, two_d):
         ], active=False),
         obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage"),
                           comp("ScaleTween", **{"from": [0.4, 0.4, 0.4]}, to=[1, 1, 1], duration=0.35)], active=False),
-    ]
-    # The interior views go under the gauges and the on-screen controls.
-    return group("HUD", children[:1] + list(dashboards) + children[1:], active=False)
+    ], active=False)
 
 
-def dashboard(index, two_d):
-    # The interior view of vehicle `index`: a dashboard strip with the steering wheel and, in
-    # ignition mode, the key.
-    parts = [
+@template("Dashboard")
+def dashboard():
+    """The interior view of a car: a dashboard strip with the steering wheel."""
+    return group("Inside", [
         panel("Dash", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
         obj("Wheel", [rect((0.5, 0), (-215, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
-                      comp("Rudder", rudder=f"@UI/HUD/Inside{index}/Wheel:SpriteImage", smooth=8)]),
-    ]
-    if two_d:
-        parts.append(obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
-                                 comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
-                         [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))]))
-    return group(f"Inside{index}", parts, active=False)
+                      comp("Rudder", rudder="@./Wheel:SpriteImage", smooth=8)]),
+    ], active=False)
+
+
+@template("DashboardWithKey")
+def dashboard_with_key():
+    """The interior view with the ignition key, for levels that start the engine by hand."""
+    key = obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
+                      comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
+              [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))])
+    return instance("$Dashboard", children=[key])
 
 
 def load_button(name, level_name, anchor, pos, size, text, color):
-    b = button(name, anchor, pos, size, [call(f"@UI/EndGame/{name}:LoadLevelOnClickAsync", "OnClick")], text,
+    b = button(name, anchor, pos, size, [call(f"@./{name}:LoadLevelOnClickAsync", "OnClick")], text,
                color=color, font=30)
     b["components"].insert(2, comp("LoadLevelOnClickAsync", levelName=level_name))
     return b
 
 
-def end_game(title, level_name):
+@template("EndGame")
+def end_game():
+    """The end-of-game panel; a level sets its title and the scene that RESTART loads."""
     return panel("EndGame", (0.5, 0.5), (0, 0), (640, 430), (0.05, 0.07, 0.12, 0.94), [
-        label("Title", title, (0.5, 1), (0, -50), (600, 60), 44, (1, 0.85, 0.3, 1)),
+        label("Title", "GAME OVER", (0.5, 1), (0, -50), (600, 60), 44, (1, 0.85, 0.3, 1)),
         label("Score", "", (0.5, 1), (0, -130), (600, 56), 36),
         label("BestCaption", "BEST", (0.5, 1), (-70, -190), (120, 50), 26, (0.7, 0.85, 1, 1)),
         label("Best", "", (0.5, 1), (60, -190), (140, 50), 30, (0.7, 0.85, 1, 1)),
-        load_button("Restart", level_name, (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
+        load_button("Restart", "MainMenu", (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
         load_button("Menu", "MainMenu", (0.5, 0), (140, 70), (240, 80), "MENU", (0.15, 0.45, 0.9, 0.95)),
     ], active=False)
 
 
-def loading_overlay():
-    return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
-                           comp("LoadingScreen", dontDestroy=True, loadingScreen="@Loading/Overlay",
-                                loadingLabel="@Loading/Overlay/Label:TextLabel", labelPerfix="Loading")], [
-        obj("Overlay", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
-                        comp("Panel", color=[0.05, 0.06, 0.1, 1])],
-            [obj("Label", [rect((0.5, 0.5), (0, 0), (600, 80)),
-                           comp("TextLabel", text="Loading", fontSize=48, alignment="Left")])], active=False),
-    ])
-
-
+@template("ControlsDialog")
 def controls_dialog():
     return panel("Controls", (0.5, 0.5), (0, 0), (560, 280), (0.05, 0.07, 0.12, 0.95), [
         label("Title", "STEERING", (0.5, 1), (0, -40), (500, 50), 32),
@@ -382,123 +438,151 @@ def controls_dialog():
     ], active=False)
 
 
-# ----------------------------------------------------------------------------- pick-ups and gates
-
-def pickup_spawns(points, views, respawn, prefix="Item"):
-    spawns = []
-    for i, (x, z) in enumerate(points):
-        path = f"@PickUps/{prefix}{i + 1}"
-        item = obj("Item", [
-            comp("WorldSprite", sprite=views[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
-            comp("SphereCollider", radius=1.6, isTrigger=True),
-            comp("PickUpItem", ItemSpawn=f"{path}:PickUpItemsSpawn", itemSprite=f"{path}/Item:WorldSprite",
-                 pickUpItemViews=views, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
-                 speedMove=0.6, minHeight=1.0, maxHeight=1.8),
-        ], position=(0, 1.0, 0))
-        spawns.append(obj(f"{prefix}{i + 1}", [comp("PickUpItemsSpawn", itemModel=f"{path}/Item", timeToRespawn=respawn)],
-                          [item], position=(x, 0, z)))
-    return obj("PickUps", children=spawns)
-
-
-def checkpoints(points):
-    gates = []
-    for i, (x, z, yaw) in enumerate(points):
-        n = i + 1
-        gates.append(obj(f"Checkpoint{n}", [
-            comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
-            comp("Checkpoint", billBoardObject=f"@Checkpoints/Checkpoint{n}/Sign"),
-        ], [
-            obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
-            obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
-            obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
-            obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
-                position=(0, 6.4, 0)),
-        ], position=(x, 0, z), rotation=(0, yaw, 0), active=False))
-    return obj("Checkpoints", children=gates)
-
-
-# ----------------------------------------------------------------------------- a level
-
-def audio(loop=None):
-    """The sound manager with its one-shot and loop sources; `loop` adds fields to the loop source."""
-    return obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
-                              loopSoundSource="@Audio/Loop:AudioSource",
-                              sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
-        obj("OneShot", [comp("AudioSource")]),
-        obj("Loop", [comp("AudioSource", loop=True, volume=0.5, **(loop or {}))]),
+@template("LevelUI")
+def level_ui():
+    """A level's canvas: selection screen, HUD, end-of-game panel and the steering dialog."""
+    return obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+        instance("$SelectScreen"), instance("$HUD"), instance("$EndGame"), instance("$ControlsDialog"),
     ])
 
 
-def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
-    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
-        [body("Body", cars[0][2], True)]
-    dashboards = [dashboard(i, two_d) for i in range(len(cars))]
-    game = dict(
-        isOneCarController=shared, is2dMode=two_d, gameType=kind,
+@template("LoadingOverlay")
+def loading_overlay():
+    return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
+                           comp("LoadingScreen", dontDestroy=True, loadingScreen="@./Overlay",
+                                loadingLabel="@./Overlay/Label:TextLabel", labelPerfix="Loading")], [
+        obj("Overlay", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
+                        comp("Panel", color=[0.05, 0.06, 0.1, 1])],
+            [obj("Label", [rect((0.5, 0.5), (0, 0), (600, 80)),
+                           comp("TextLabel", text="Loading", fontSize=48, alignment="Left")])], active=False),
+    ])
+
+
+# ----------------------------------------------------------------------------- the level's managers
+
+@template("Game")
+def game():
+    """The level's managers on Game; a level overrides VRGame's mode and what depends on its cars."""
+    vr = dict(
+        isOneCarController=True, is2dMode=False, gameType="None",
         distanceContainer="@UI/HUD/DistanceContainer", collectedItemContainer="@UI/HUD/CollectContainer",
         checkpointContainer="@UI/HUD/CheckpointContainer", checkpoints=[], ArrowPointer="@Car/Arrow",
         distanceLabel="@UI/HUD/CheckpointContainer/NextDistance:TextLabel",
         timerIncreaseLabel="@UI/HUD/CheckpointContainer/Clock:TextLabel",
-        scene3D="@City", car=None if shared else "@Car", carDummy="@Car",
-        viewsCarInside=[f"@UI/HUD/Inside{i}" for i in range(len(cars))], carInside="@UI/HUD/Inside0",
-        bodies=[f"@Car/Body{i}" for i in range(len(cars))] if shared else [],
+        scene3D="@City", carDummy="@Car",
+        viewsCarInside=["@UI/HUD/Inside0"], carInside="@UI/HUD/Inside0", bodies=[],
         vehicleCamera="@VehicleCamera", insideCamera="@Car/InsideCamera", resetButton="@UI/HUD/Reset",
-        isInside=two_d, leverOn="Sprites/key_on" if two_d else None,
+        isInside=False,
         fuelSlider="@UI/HUD/DistanceContainer/Fuel:Slider", fuelValue=1.0, factorFuelDecrease=0.25,
         jerrycanValue=0.3, jerrycanValueRandom=0.05, helpFactorFuelSlider=0.04,
-        isIncraseTimer=kind == "Checkpoints", timerDecreaseLabel="@UI/HUD/CollectContainer/Clock:TextLabel",
+        isIncraseTimer=False, timerDecreaseLabel="@UI/HUD/CollectContainer/Clock:TextLabel",
         timeToGameOver=60, isCountdown=True, timerCountdown=3.5,
         countdownSprite="@UI/HUD/Countdown:SpriteImage", countdownScale="@UI/HUD/Countdown:ScaleTween",
         countdown=["Sprites/three", "Sprites/two", "Sprites/one", "Sprites/go"],
         countDownSounds=["Sounds/countdown_go", "Sounds/countdown_tick"],
         pickUpItemSound="Sounds/pickup", startEngine="Sounds/engine_start", cityNoise="Sounds/city",
     )
-    game.update(vr)
-    game = {k: v for k, v in game.items() if v is not None}
-    select_items = [f"@UI/Select/Cards/Card{i}" for i in range(len(cars))]
-    objects = [
-        obj("Game", [
-            comp("VRGame", **game),
-            comp("VRSelect", selectContainer="@UI/Select", gameContainer="@UI/HUD", endGameContainer="@UI/EndGame",
-                 ControlsChooser="@UI/Controls", selectItems=select_items),
-            comp("ControlsChooser", controlsContainer="@UI/Controls"),
-            comp("GameUIController", controlsContainer="@UI/HUD/ControlsDialog",
-                 accelerometerControls="@UI/HUD/TiltControls", simpleControls="@UI/HUD/TouchControls",
-                 gearLabel="@UI/HUD/Speedo/Gear:TextLabel", distanceLabel="@UI/HUD/DistanceContainer/Distance:TextLabel",
-                 speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
-            comp("BestScore", scoreType=score_type, Key=f"record_{name}", bestScoreLabel="@UI/EndGame/Best:TextLabel",
-                 currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
-            comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
-            comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
-            comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
-        ]),
-        obj("Settings", [comp("GameSettings")]),
-        audio(),
-        obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)]),
-        city(),
-        traffic(),
-        car(not shared, kind == "LimitedFuel" and shared, bodies),
-        obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
-                                   backgroundColor=[0.55, 0.75, 0.95, 1]),
-                              comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
-            position=(0, 3.2, -67.5), tag="MainCamera"),
-        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
-            select_screen([(t, s) for t, s, _ in cars]),
-            hud(kind, dashboards, two_d),
-            end_game(title, name),
-            controls_dialog(),
-        ]),
-        loading_overlay(),
-    ] + extra
-    return {"format": 1, "objects": objects}
+    return obj("Game", [
+        comp("VRGame", **vr),
+        comp("VRSelect", selectContainer="@UI/Select", gameContainer="@UI/HUD", endGameContainer="@UI/EndGame",
+             ControlsChooser="@UI/Controls", selectItems=["@UI/Select/Cards/Card0"]),
+        comp("ControlsChooser", controlsContainer="@UI/Controls"),
+        comp("GameUIController", controlsContainer="@UI/HUD/ControlsDialog",
+             accelerometerControls="@UI/HUD/TiltControls", simpleControls="@UI/HUD/TouchControls",
+             gearLabel="@UI/HUD/Speedo/Gear:TextLabel", distanceLabel="@UI/HUD/DistanceContainer/Distance:TextLabel",
+             speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
+        comp("BestScore", scoreType="BestScore", Key="record", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+             currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
+        comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
+    ])
+
+
+@template("Audio")
+def audio():
+    return obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@./OneShot:AudioSource",
+                              loopSoundSource="@./Loop:AudioSource",
+                              sources=["@./OneShot:AudioSource", "@./Loop:AudioSource"])], [
+        obj("OneShot", [comp("AudioSource")]),
+        obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
+    ])
+
+
+@template("VehicleCamera")
+def vehicle_camera():
+    return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
+                                      backgroundColor=[0.55, 0.75, 0.95, 1]),
+                                 comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
+               position=(0, 3.2, -67.5), tag="MainCamera")
+
+
+# ----------------------------------------------------------------------------- pick-ups and gates
+
+COLLECT_VIEWS = ["Sprites/coin", "Sprites/star", "Sprites/gift"]
+
+
+@template("PickUp")
+def pick_up():
+    """A pick-up spawn point with its item, which comes back timeToRespawn seconds after it is taken."""
+    item = obj("Item", [
+        comp("WorldSprite", sprite=COLLECT_VIEWS[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
+        comp("SphereCollider", radius=1.6, isTrigger=True),
+        comp("PickUpItem", ItemSpawn="@.:PickUpItemsSpawn", itemSprite="@./Item:WorldSprite",
+             pickUpItemViews=COLLECT_VIEWS, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
+             speedMove=0.6, minHeight=1.0, maxHeight=1.8),
+    ], position=(0, 1.0, 0))
+    return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=8)], [item])
+
+
+@template("Jerrycan")
+def jerrycan():
+    return instance("$PickUp", "Jerrycan", {":PickUpItemsSpawn.timeToRespawn": 10,
+                                            "Item:WorldSprite.sprite": "Sprites/jerrycan",
+                                            "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"]})
+
+
+@template("Checkpoint")
+def checkpoint():
+    """A gate of a checkpoint race; VRGame activates the next one."""
+    return obj("Checkpoint", [
+        comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
+        comp("Checkpoint", billBoardObject="@./Sign"),
+    ], [
+        obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
+        obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
+        obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
+        obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
+            position=(0, 6.4, 0)),
+    ], active=False)
+
+
+def pickups(template, prefix, points, overrides=None):
+    return obj("PickUps", children=[instance(template, f"{prefix}{i + 1}", overrides, position=(x, 0, z))
+                                    for i, (x, z) in enumerate(points)])
+
+
+def gates(points):
+    return obj("Checkpoints", children=[instance("$Checkpoint", f"Checkpoint{i + 1}", position=(x, 0, z),
+                                                 rotation=(0, yaw, 0)) for i, (x, z, yaw) in enumerate(points)])
+
+
+@template("Settings")
+def settings():
+    return obj("Settings", [comp("GameSettings")])
+
+
+@template("Environment")
+def environment():
+    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
 
 
 # ----------------------------------------------------------------------------- the taxi level
 
 # Kerb spots: ("z", c, t) is the right-hand kerb of the road along Z at x = c, t metres along it;
-# ("x", c, t) the kerb of the road along X at z = c, at x = t. Each spot gives the place on the
-# road (where the order stands and the taxi stops), the place on the pavement, and the turn that
-# lines a bay up with the road.
+# ("x", c, t) the kerb of the road along X at z = c, at x = t. A spot gives the place on the road
+# (where the order stands and the taxi stops), the place on the pavement, and the turn that lines
+# a bay up with the road.
 def kerb(spot):
     kind, c, t = spot
     if kind == "z":
@@ -528,12 +612,16 @@ PASSENGER_LOOKS = [
     ((0.3, 0.7, 0.35, 1), (0.45, 0.45, 0.5, 1), (0.4, 0.27, 0.18, 1)),
     ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
 ]
+TAXI_CABS = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1), (0.25, 0.2, 0.16, 1)),
+             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1))]
+GOLD = (1, 0.8, 0.1, 1)
 
 
-def passenger(look, yaw):
+@template("Passenger")
+def passenger():
     """A person standing on the pavement, one arm up to hail the taxi; running into them is a
-    run-over (trigger enter)."""
-    shirt, trousers, skin = look
+    run-over (trigger enter). An instance sets the colours of Body, the legs and Head."""
+    shirt, trousers, skin = PASSENGER_LOOKS[0]
     return obj("Pass", [comp("SphereCollider", radius=0.7, center=[0, 0.9, 0], isTrigger=True), comp("Passenger")], [
         obj("LegL", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(-0.13, 0.43, 0)),
         obj("LegR", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(0.13, 0.43, 0)),
@@ -542,26 +630,28 @@ def passenger(look, yaw):
         obj("ArmR", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(0.42, 1.68, 0), rotation=(0, 0, 150)),
         obj("Head", [mesh("Sphere", skin, (0.34, 0.36, 0.34))], position=(0, 1.74, 0)),
         obj("Hair", [mesh("Box", trousers, (0.34, 0.1, 0.34))], position=(0, 1.9, -0.02)),
-    ], position=(0, 0.15, 0), rotation=(0, yaw, 0), scale=(1.3, 1.3, 1.3))
+    ], scale=(1.3, 1.3, 1.3))
 
 
-def pick_up_bay(yaw):
+@template("PickUpBay")
+def pick_up_bay():
     """The pick-up zone: a painted yellow bay on the road with a glowing fill; stopping in it
     (trigger stay) picks the passenger up."""
-    paint, glow = (1, 0.85, 0.1, 1), (1, 0.85, 0.1, 0.28)
+    glow = (1, 0.85, 0.1, 0.28)
     return obj("PassZone", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True), comp("PassZone")], [
         obj("Fill", [mesh("Box", glow, (6, 0.02, 10), unlit=True, renderMode="Transparent")], position=(0, 0.04, 0)),
-        obj("EdgeL", [mesh("Box", paint, (0.3, 0.03, 10), unlit=True)], position=(-2.85, 0.05, 0)),
-        obj("EdgeR", [mesh("Box", paint, (0.3, 0.03, 10), unlit=True)], position=(2.85, 0.05, 0)),
-        obj("EdgeFront", [mesh("Box", paint, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, 4.85)),
-        obj("EdgeBack", [mesh("Box", paint, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, -4.85)),
+        obj("EdgeL", [mesh("Box", GOLD, (0.3, 0.03, 10), unlit=True)], position=(-2.85, 0.05, 0)),
+        obj("EdgeR", [mesh("Box", GOLD, (0.3, 0.03, 10), unlit=True)], position=(2.85, 0.05, 0)),
+        obj("EdgeFront", [mesh("Box", GOLD, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, 4.85)),
+        obj("EdgeBack", [mesh("Box", GOLD, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, -4.85)),
         obj("Sign", [mesh("Box", (1, 1, 1, 1), (0.12, 2.6, 0.12))], position=(4.0, 1.3, 4.6),
-            children=[obj("Plate", [mesh("Box", paint, (0.9, 0.6, 0.08), unlit=True)], position=(0, 1.3, 0))]),
-    ], rotation=(0, yaw, 0))
+            children=[obj("Plate", [mesh("Box", GOLD, (0.9, 0.6, 0.08), unlit=True)], position=(0, 1.3, 0))]),
+    ])
 
 
-def drop_off(offset, yaw):
-    """The drop-off point: a green ring on the road under a tall beacon that shows from across the
+@template("DropOff")
+def drop_off():
+    """The drop-off point: a green ring on the road beside a tall beacon that shows from across the
     city; stopping on it (trigger stay) delivers the passenger."""
     green = (0.2, 1, 0.45, 1)
     return obj("Destination", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True),
@@ -570,44 +660,55 @@ def drop_off(offset, yaw):
         obj("Inner", [mesh("Cylinder", (0.22, 0.22, 0.24, 1), (5.6, 0.03, 5.6))], position=(0, 0.05, 0)),
         obj("Beacon", [mesh("Cylinder", green, (0.9, 30, 0.9), unlit=True)], position=(3.8, 15, 0)),
         obj("Top", [mesh("Sphere", green, (3, 3, 3), unlit=True)], position=(3.8, 30, 0)),
-    ], position=(offset[0], 0, offset[1]), rotation=(0, yaw, 0), active=False)
+    ], active=False)
 
 
-def taxi_orders():
-    import math
-    orders = []
-    for i, (pick, drop) in enumerate(TAXI_ORDERS):
-        (px, pz), (wx, wz), yaw = kerb(pick)
-        (dx, dz), _, dyaw = kerb(drop)
-        assert math.hypot(dx - px, dz - pz) >= 80, f"order {i}: drop-off too close"
-        path = f"@Orders/Order{i}"
+@template("TaxiOrder")
+def taxi_order():
+    """An order, hidden until offered: its object stands at the pick-up place; a level sets its id
+    and where the passenger, the bay and the drop-off point go."""
+    return obj("Order", [comp("Order", id=0, Pass="@./Pass", PassZone="@./PassZone", Destination="@./Destination")],
+               [instance("$Passenger"), instance("$PickUpBay"), instance("$DropOff")], active=False)
+
+
+def order_at(i, pick, drop):
+    (px, pz), (wx, wz), yaw = kerb(pick)
+    (dx, dz), _, dyaw = kerb(drop)
+    assert math.hypot(dx - px, dz - pz) >= 80, f"order {i}: drop-off too close"
+    shirt, trousers, skin = PASSENGER_LOOKS[i % len(PASSENGER_LOOKS)]
+    looks = {f"Pass/{part}:MeshRenderer.color": list(colour) for part, colour in (
+        ("Body", shirt), ("ArmL", shirt), ("ArmR", shirt), ("LegL", trousers), ("LegR", trousers), ("Head", skin),
+        ("Hair", trousers))}
+    return instance("$TaxiOrder", f"Order{i}", {
+        ":Order.id": i,
         # The passenger faces the road: toward -X from a Z kerb, toward +Z from an X kerb.
-        orders.append(obj(f"Order{i}", [comp("Order", id=i, Pass=f"{path}/Pass", PassZone=f"{path}/PassZone",
-                                             Destination=f"{path}/Destination")], [
-            dict(passenger(PASSENGER_LOOKS[i % len(PASSENGER_LOOKS)], 270 if yaw == 0 else 0),
-                 position=[wx - px, 0.15, wz - pz]),
-            pick_up_bay(yaw),
-            drop_off((dx - px, dz - pz), dyaw),
-        ], position=(px, 0, pz), active=False))
-    return obj("Orders", children=orders)
+        "Pass.position": [wx - px, 0.15, wz - pz], "Pass.rotation": [0, 270 if yaw == 0 else 0, 0],
+        "PassZone.rotation": [0, yaw, 0],
+        "Destination.position": [dx - px, 0, dz - pz], "Destination.rotation": [0, dyaw, 0], **looks,
+    }, position=(px, 0, pz))
 
 
-TAXI_BODIES = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1)), ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1))]
-
-
-def taxi_body(name, colour):
-    b = body(name, colour, False)
-    b["children"] += [
+@template("TaxiBody")
+def taxi_body():
+    """A cab: a car body with a lit roof sign and side stripes; an instance paints it."""
+    return instance("$CarBody", "Cab", children=[
         obj("RoofSign", [mesh("Box", (1, 0.95, 0.6, 1), (0.7, 0.25, 0.3), unlit=True)], position=(0, 1.72, -0.25)),
         obj("StripeL", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(-0.91, 0.8, 0)),
         obj("StripeR", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(0.91, 0.8, 0)),
-    ]
-    return b
+    ])
 
 
-def taxi_interior(index, trim):
-    """What the driver sees of vehicle `index` from the in-car camera: dashboard, wheel and seats."""
-    return obj(f"Interior{index}", children=[
+def cab(name, colour, active):
+    return instance("$TaxiBody", name, {"Chassis:MeshRenderer.color": list(colour),
+                                        "Roof:MeshRenderer.color": list(colour)}, active=active)
+
+
+@template("TaxiInterior")
+def taxi_interior():
+    """What the driver sees of a cab from the in-car camera: dashboard, wheel and seats; an
+    instance sets the trim colour of Dashboard and the seats."""
+    trim = TAXI_CABS[0][3]
+    return obj("Interior", children=[
         obj("Dashboard", [mesh("Box", trim, (1.5, 0.22, 0.45))], position=(0, 1.02, 0.95)),
         obj("Wheel", [mesh("Cylinder", (0.08, 0.08, 0.08, 1), (0.38, 0.04, 0.38))], position=(-0.35, 1.12, 0.72),
             rotation=(-60, 0, 0)),
@@ -617,24 +718,56 @@ def taxi_interior(index, trim):
     ], active=False)
 
 
+@template("TaxiArrow")
+def taxi_arrow():
+    """The guiding arrow: it floats above the cab and the taxi game turns it toward the passenger
+    or the drop-off point."""
+    return obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 2.7, 0])], [
+        obj("Shaft", [mesh("Box", GOLD, (0.5, 0.25, 1.2), unlit=True)], position=(0, 0, -0.5)),
+        obj("Head", [mesh("Box", GOLD, (1.6, 0.25, 0.4), unlit=True)], position=(0, 0, 0.3)),
+        obj("Neck", [mesh("Box", GOLD, (1.0, 0.25, 0.4), unlit=True)], position=(0, 0, 0.7)),
+        obj("Tip", [mesh("Box", GOLD, (0.4, 0.25, 0.4), unlit=True)], position=(0, 0, 1.1)),
+    ], position=(0, 2.75, -60), active=False)
+
+
+@template("TaxiGame")
+def taxi_game():
+    """The taxi level's managers on Game; the level sets the orders and the cabs."""
+    return obj("Game", [
+        comp("TaxiGame", Car="@Car:VehicleController", Bodies=["@Car/Body0"], InsideViews=["@Car/Interior0"],
+             Select3D="@Showroom", GameTime=120, InsideCamera="@Car/InsideCamera", outsideCamera="@VehicleCamera",
+             InsideView="@UI/HUD/Dash", Orders=[], Arrow="@Arrow", simpleControls="@UI/HUD/TouchControls",
+             accelerometerControls="@UI/HUD/TiltControls", endGameScoreLabel="@UI/EndGame/Coins:TextLabel",
+             CoinsForPass=100),
+        comp("VRSelect", New=True, selectContainer="@UI/Select", gameContainer="@UI/HUD",
+             endGameContainer="@UI/EndGame", ControlsChooser="@UI/Controls", selectItems=["@UI/Select/Cards/Card0"]),
+        comp("ControlsChooser", controlsContainer="@UI/Controls"),
+        # The record keeps the best coin tally of a game; the taxi game only ever saves it.
+        comp("BestScore", scoreType="BestScore", Key="record_Taxi", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+             currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+        # The default multiplier table: the second cab earns 1.25 times the currency.
+        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel"),
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
+        comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
+    ])
+
+
+@template("TaxiHUD")
 def taxi_hud():
+    """The taxi HUD: rides, the time bar, the currency, the controls and the in-car dashboard."""
     return group("HUD", [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
-        obj("Dash", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], [
-            panel("Strip", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
-            obj("Wheel", [rect((0.5, 0), (-215, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
-                          comp("Rudder", rudder="@UI/HUD/Dash/Wheel:SpriteImage", smooth=8, Car="@Car:VehicleController")]),
-        ], active=False),
+        instance("$Dashboard", "Dash", {"Wheel:Rudder.Car": "@Car:VehicleController"}),
         label("TimeTitle", "TIME", (0.5, 1), (-200, -40), (100, 40), 24),
-        obj("Time", [rect((0.5, 1), (40, -40), (340, 30)), comp("Slider", value=1, fillColor=[1, 0.8, 0.1, 1]),
+        obj("Time", [rect((0.5, 1), (40, -40), (340, 30)), comp("Slider", value=1, fillColor=list(GOLD)),
                      comp("TimeUI")]),
         label("RidesTitle", "RIDES", (0, 1), (80, -40), (110, 40), 24, (0.8, 0.9, 1, 1)),
         obj("Score", [rect((0, 1), (190, -40), (100, 50)),
                       comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
         obj("CoinIcon", [rect((1, 1), (-200, -43), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
         label("Currency", "0", (1, 1), (-20, -40), (170, 50), 32, (1, 0.85, 0.2, 1), "Left"),
-        touch_controls(),
-        tilt_controls(),
+        instance("$TouchControls"),
+        instance("$TiltControls"),
         button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
                color=(1, 1, 1, 1)),
         button("Touch", (0, 1), (120, -215), (120, 50), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=18),
@@ -642,89 +775,103 @@ def taxi_hud():
     ], active=False)
 
 
-def taxi_end_game():
-    panel_ = end_game("TIME UP!", "Taxi")
-    for child in panel_["children"]:
-        if child["name"] == "Score":
-            child["components"][1]["text"] = "COINS"
-            child["components"][0]["position"] = [-95, -130]
-            child["components"][0]["size"] = [160, 56]
-    panel_["children"].insert(2, obj("Coins", [rect((0.5, 1), (125, -130), (160, 56)),
-                                               comp("TextLabel", text="0", fontSize=40, color=[1, 0.85, 0.2, 1],
-                                                    alignment="Left")]))
-    panel_["children"].insert(3, obj("CoinIcon", [rect((0.5, 1), (20, -133), (50, 50)),
-                                                  comp("SpriteImage", sprite="Sprites/coin")]))
-    return panel_
-
-
+@template("Showroom")
 def showroom():
     """The podium the taxi stands on behind the selection screen, with a cab body on the taxi's
     wheels until the chosen body replaces it."""
-    display = taxi_body("Display", TAXI_BODIES[0][2])
-    display["active"] = True
-    display["position"] = [0, 0.05, 0]
     return obj("Showroom", children=[
-        display,
+        cab("Display", TAXI_CABS[0][2], True),
         obj("Podium", [mesh("Cylinder", (0.85, 0.85, 0.9, 1), (7, 0.1, 7))], position=(0, 0.05, 0)),
-        obj("Rim", [mesh("Cylinder", (1, 0.8, 0.1, 1), (7.4, 0.06, 7.4), unlit=True)], position=(0, 0.03, 0)),
-    ], position=(0, 0, -60))
+        obj("Rim", [mesh("Cylinder", GOLD, (7.4, 0.06, 7.4), unlit=True)], position=(0, 0.03, 0)),
+    ], position=(0, 0.05, -60))
 
 
 def taxi_level():
-    n = len(TAXI_BODIES)
-    car_ = car(True, False, [taxi_body(f"Body{i}", colour) for i, (_, _, colour) in enumerate(TAXI_BODIES)])
-    car_["tag"] = "Car"
-    car_["children"] = [c for c in car_["children"] if c["name"] != "Arrow"] + \
-        [taxi_interior(i, trim) for i, trim in enumerate([(0.25, 0.2, 0.16, 1), (0.5, 0.5, 0.55, 1)])]
-    gold = (1, 0.8, 0.1, 1)
-    arrow = obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 2.7, 0])], [
-        obj("Shaft", [mesh("Box", gold, (0.5, 0.25, 1.2), unlit=True)], position=(0, 0, -0.5)),
-        obj("Head", [mesh("Box", gold, (1.6, 0.25, 0.4), unlit=True)], position=(0, 0, 0.3)),
-        obj("Neck", [mesh("Box", gold, (1.0, 0.25, 0.4), unlit=True)], position=(0, 0, 0.7)),
-        obj("Tip", [mesh("Box", gold, (0.4, 0.25, 0.4), unlit=True)], position=(0, 0, 1.1)),
-    ], position=(0, 2.75, -60), active=False)
+    """The taxi level in the same city: two cabs, the orders spread over the streets."""
+    n = len(TAXI_CABS)
+    cabs = [cab(f"Body{i}", colour, False) for i, (_, _, colour, _) in enumerate(TAXI_CABS)]
+    interiors = [instance("$TaxiInterior", f"Interior{i}", {f"{part}:MeshRenderer.color": list(trim)
+                                                            for part in ("Dashboard", "SeatL", "SeatR")})
+                 for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+                      active=i == 0) for i, (title, sprite, _, _) in enumerate(TAXI_CABS)]
+    end_panel = instance("$EndGame", overrides={
+        "Title:TextLabel.text": "TIME UP!", "Restart:LoadLevelOnClickAsync.levelName": "Taxi",
+        "Score:TextLabel.text": "COINS", "Score:UIRect.position": [-95, -130], "Score:UIRect.size": [160, 56],
+    }, insertAfter={"Score": [
+        obj("Coins", [rect((0.5, 1), (125, -130), (160, 56)),
+                      comp("TextLabel", text="0", fontSize=40, color=[1, 0.85, 0.2, 1], alignment="Left")]),
+        obj("CoinIcon", [rect((0.5, 1), (20, -133), (50, 50)), comp("SpriteImage", sprite="Sprites/coin")]),
+    ]})
     objects = [
-        obj("Game", [
-            comp("TaxiGame", Car="@Car:VehicleController", Bodies=[f"@Car/Body{i}" for i in range(n)],
-                 InsideViews=[f"@Car/Interior{i}" for i in range(n)], Select3D="@Showroom", GameTime=120,
-                 InsideCamera="@Car/InsideCamera", outsideCamera="@VehicleCamera", InsideView="@UI/HUD/Dash",
-                 Orders=[f"@Orders/Order{i}" for i in range(len(TAXI_ORDERS))], Arrow="@Arrow",
-                 simpleControls="@UI/HUD/TouchControls", accelerometerControls="@UI/HUD/TiltControls",
-                 endGameScoreLabel="@UI/EndGame/Coins:TextLabel", CoinsForPass=100),
-            comp("VRSelect", New=True, selectContainer="@UI/Select", gameContainer="@UI/HUD",
-                 endGameContainer="@UI/EndGame", ControlsChooser="@UI/Controls",
-                 selectItems=[f"@UI/Select/Cards/Card{i}" for i in range(n)]),
-            comp("ControlsChooser", controlsContainer="@UI/Controls"),
-            comp("BestScore", scoreType="BestScore", Key="record_Taxi", bestScoreLabel="@UI/EndGame/Best:TextLabel",
-                 currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
-            # The default multiplier table: the second cab earns 1.25 times the coins.
-            comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel"),
-            comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
-            comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
-        ]),
-        obj("Settings", [comp("GameSettings")]),
-        # The taxi game starts no sound of its own: the city noise loop plays from the start.
-        audio(loop=dict(clip="Sounds/city", playOnAwake=True)),
-        obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.004)]),
-        city(),
-        traffic(),
-        showroom(),
-        car_,
-        arrow,
-        taxi_orders(),
-        obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
-                                   backgroundColor=[0.55, 0.75, 0.95, 1]),
-                              comp("FollowCamera", target="@Car", distance=9, height=5.5, lookHeight=0.8, smoothing=5)],
-            position=(0, 5.5, -69), tag="MainCamera"),
+        instance("$TaxiGame", overrides={
+            ":TaxiGame.Bodies": [f"@Car/Body{i}" for i in range(n)],
+            ":TaxiGame.InsideViews": [f"@Car/Interior{i}" for i in range(n)],
+            ":TaxiGame.Orders": [f"@Orders/Order{i}" for i in range(len(TAXI_ORDERS))],
+            ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
+        }),
+        instance("$Settings"),
+        # The taxi game starts no sound of its own: the city noise plays from the start.
+        instance("$Audio", overrides={"Loop:AudioSource.clip": "Sounds/city", "Loop:AudioSource.playOnAwake": True}),
+        instance("$Environment", overrides={":RenderSettings.fogDensity": 0.004}),
+        instance("$City"),
+        instance("$Traffic"),
+        instance("$Showroom"),
+        instance("$PlayerCar", overrides={".tag": "Car"}, insertBefore={"Wheel0": cabs + interiors}),
+        instance("$TaxiArrow"),
+        obj("Orders", children=[order_at(i, pick, drop) for i, (pick, drop) in enumerate(TAXI_ORDERS)]),
+        instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
+                                              ":FollowCamera.lookHeight": 0.8, ".position": [0, 5.5, -69]}),
         obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
-            select_screen([(t, sp) for t, sp, _ in TAXI_BODIES]),
-            taxi_hud(),
-            taxi_end_game(),
-            controls_dialog(),
+            instance("$SelectScreen", add={"Cards": cards}), instance("$TaxiHUD"), end_panel,
+            instance("$ControlsDialog"),
         ]),
-        loading_overlay(),
+        instance("$LoadingOverlay"),
     ]
-    return {"format": 1, "objects": objects}
+    return {"generated": NOTE, "format": 1, "objects": objects}
+
+
+# ----------------------------------------------------------------------------- a level
+
+def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
+    """A driving level: its mode on VRGame, its cars (title, card picture, colour), its pick-ups or gates."""
+    n = len(cars)
+    game_overrides = {
+        ":VRGame.gameType": kind, ":VRGame.isOneCarController": shared, ":VRGame.is2dMode": two_d,
+        ":VRGame.isInside": two_d, ":VRGame.isIncraseTimer": kind == "Checkpoints",
+        ":VRGame.viewsCarInside": [f"@UI/HUD/Inside{i}" for i in range(n)],
+        ":VRGame.bodies": [f"@Car/Body{i}" for i in range(n)] if shared else [],
+        ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
+        ":BestScore.scoreType": score_type, ":BestScore.Key": f"record_{name}",
+    }
+    if not shared:
+        game_overrides[":VRGame.car"] = "@Car"
+    if two_d:
+        game_overrides[":VRGame.leverOn"] = "Sprites/key_on"
+    game_overrides.update({f":VRGame.{k}": v for k, v in (vr or {}).items()})
+    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
+        [body("Body", cars[0][2], True)]
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+                      active=i == 0) for i, (title, sprite, _) in enumerate(cars)]
+    views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
+    car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
+    objects = [
+        instance("$Game", overrides=game_overrides),
+        instance("$Settings"),
+        instance("$Audio"),
+        instance("$Environment"),
+        instance("$City"),
+        instance("$Traffic"),
+        instance("$PlayerCar", overrides=car_overrides, insertBefore={"Wheel0": bodies}),
+        instance("$VehicleCamera"),
+        instance("$LevelUI", overrides={"EndGame/Title:TextLabel.text": title,
+                                        "EndGame/Restart:LoadLevelOnClickAsync.levelName": name},
+                 add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
+        instance("$LoadingOverlay"),
+    ] + extra
+    for part in LEVEL_PARTS:
+        objects += part(name, kind)
+    return {"generated": NOTE, "format": 1, "objects": objects}
 
 
 CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
@@ -732,30 +879,55 @@ CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
-def main():
+def levels():
     collect_points = [(0, -30), (0, 0), (0, 30), (-20, 40), (-40, 20), (-40, -20), (20, 40), (40, 0)]
     fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
-    levels = {
+    return {
         "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
-                              [pickup_spawns(collect_points, ["Sprites/coin", "Sprites/star", "Sprites/gift"], 8)],
-                              "TIME UP!", {}),
+                              [pickups("$PickUp", "Item", collect_points)], "TIME UP!"),
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
-                           [pickup_spawns(fuel_points, ["Sprites/jerrycan"], 10, "Jerrycan")],
-                           "OUT OF FUEL", {}),
+                           [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
-                                  [checkpoints(gate_points)], "FINISH!",
+                                  [gates(gate_points)], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]}),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
-                           [pickup_spawns([(0, -20), (0, 20)], ["Sprites/jerrycan"], 5, "Jerrycan")],
-                           "GAME OVER", {}),
+                           [pickups("$Jerrycan", "Jerrycan", [(0, -20), (0, 20)], {":PickUpItemsSpawn.timeToRespawn": 5})],
+                           "GAME OVER"),
         "Taxi": taxi_level(),
     }
-    os.makedirs(ROOT, exist_ok=True)
-    for name, doc in levels.items():
-        with open(os.path.join(ROOT, name + ".json"), "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
+
+
+# ----------------------------------------------------------------------------- writing
+
+def compact(value, indent=0, lead=0, width=110):
+    """JSON with one line for whatever fits in `width` (after `lead` characters already on the
+    line), so that a file reads like a hand-written one."""
+    flat = json.dumps(value)
+    if indent + lead + len(flat) <= width or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, dict):
+        items = [f"{pad}{json.dumps(k)}: {compact(v, indent + 2, len(json.dumps(k)) + 2, width)}" for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + compact(v, indent + 2, 0, width) for v in value]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(compact(doc) + "\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=ASSETS, help="folder that receives scenes/ and templates/")
+    out = parser.parse_args().out
+    for name, make in TEMPLATES.items():
+        write(os.path.join(out, "templates", name + ".json"), {"generated": NOTE, **make()})
+    for name, doc in levels().items():
+        write(os.path.join(out, "scenes", name + ".json"), doc)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ void VRSelect::Describe(TypeBuilder<VRSelect>& type) {
     type.Field("endGameContainer", &VRSelect::endGameContainer, Required);
     type.Field("ControlsChooser", &VRSelect::ControlsChooser, Required);
     type.Field("DDDSelect", &VRSelect::DDDSelect, Optional);
-    type.Field("selectItems", &VRSelect::selectItems, Required);
+    type.Field("selectItems", &VRSelect::selectItems, RequiredNonEmpty);
     type.Operation("ShowSelect", &VRSelect::ShowSelect);
     type.Operation("SwitchRight", &VRSelect::SwitchRight);
     type.Operation("SwitchLeft", &VRSelect::SwitchLeft);

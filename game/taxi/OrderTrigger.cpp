@@ -1,7 +1,7 @@
 #include "game/taxi/OrderTrigger.h"
 
 #include "engine/physics/Collider.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 
 namespace dt {
 

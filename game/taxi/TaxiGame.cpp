@@ -8,7 +8,7 @@
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "game/drive/BestScore.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/economy/RewardedVideoController.h"
 #include "game/frontend/VRSelect.h"
 #include "game/taxi/Order.h"
@@ -74,8 +74,8 @@ void TaxiGame::CheckOrders() {
 void TaxiGame::Open(int32_t index) {
     itemIndex = index;
     Time::SetTimeScale(1);
-    Entry(Bodies, index, "Bodies")->SetActive(true);
-    Entry(InsideViews, index, "InsideViews")->SetActive(true);
+    At(Bodies, index, "Bodies")->SetActive(true);
+    At(InsideViews, index, "InsideViews")->SetActive(true);
     Select3D->SetActive(false);
     multiplierFaultLogged = false;
     NextPass(0);   // every game begins with the first order
@@ -87,7 +87,7 @@ void TaxiGame::NextPass(int32_t index) {
     if (Orders.empty()) return;   // reported once on the first tick
     const int32_t count = static_cast<int32_t>(std::min<size_t>(Orders.size(), INT32_MAX));
     if (index == -1) index = Random::Range(0, count);
-    SceneObject& chosen = *Entry(Orders, index, "Orders");
+    SceneObject& chosen = *At(Orders, index, "Orders");
     chosen.SetActive(true);
     // An order without its parts was reported on the first tick; it shows where it is, but
     // nobody waits there.

@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "engine/vehicle/VehicleController.h"
 #include "tests/support/LevelJson.h"
 
 namespace dt::test {
-
-TaxiTest::TaxiTest() { LinkPhysicsComponents(); }
 
 TaxiTest::~TaxiTest() {
     if (::testing::Test::HasFailure())
@@ -101,8 +99,8 @@ int TaxiTest::OrderInView(int orders) {
     return shown;
 }
 
-int32_t TaxiTest::Currency() { return engine->Store().GetInt("shopcurrency", 0); }
-int32_t TaxiTest::Record() { return engine->Store().GetInt("record_taxi", 0); }
+int32_t TaxiTest::Currency() { return SaveStore::Of(*engine).GetInt("shopcurrency", 0); }
+int32_t TaxiTest::Record() { return SaveStore::Of(*engine).GetInt("record_taxi", 0); }
 
 void TaxiTest::Drive(float speed) {
     Find("Car")->GetComponent<ScriptedDrive>()->speed = speed;

@@ -20,7 +20,6 @@ public:
     static constexpr float kDt = 0.02f;   // one physics step per frame
     static constexpr float kSpacing = 60;  // metres between two orders along +Z
 
-    TaxiTest();
     ~TaxiTest() override;
 
     static Json Level(int orders);
