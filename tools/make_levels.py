@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the driving levels (assets/scenes/Drive*.json) and the shared templates they are built
-from (assets/templates/*.json).
+"""Writes the driving levels (assets/scenes/Drive*.json), the taxi level (assets/scenes/Taxi.json)
+and the shared templates they are built from (assets/templates/*.json).
 
 Run: python3 tools/make_levels.py [--out DIR]   (the Python standard library only; DIR defaults to
 assets/, and the files go to DIR/scenes and DIR/templates)
@@ -9,7 +9,9 @@ A level holds only what makes it that level: its mode (VRGame's data), its car s
 or gates. The city, the traffic, the car rig, the HUD, the selection screen and the end-of-game
 panel are templates, placed in a level as instances: {"instance": "$City"}, with overrides
 (docs/scene-format.md). Paths that test scripts rely on after expansion: Game, Car,
-UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
+UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/..., and in
+the taxi level Arrow, Orders/OrderN/{Pass,PassZone,Destination}, UI/HUD/{Time,Score},
+UI/EndGame/{Coins,Restart,Menu}.
 
 To add a template: write a function that returns its object (the helpers below build objects and
 components; use "@./Child" for references inside it) and decorate it with @template("Name"). To
@@ -98,10 +100,29 @@ def level_part(make):
 
 # ----------------------------------------------------------------------------- the city
 
+GRASS = (0.36, 0.55, 0.32, 1)
+HARBOUR = (-60.0, 60.0, 150.0, 195.0)   # x from, x to, z from, z to: the harbour basin north of the roads
+SEABED = -8.0                           # height of the basin floor (m); the land is at 0
+WATER = -1.0                            # height of the water surface in the basin
+
+
+def land(name, x0, x1, z0, z1):
+    """A slab of land with its top at height 0, down to the seabed."""
+    size = (x1 - x0, -SEABED, z1 - z0)
+    return obj(name, [comp("BoxCollider", size=list(size)), mesh("Box", GRASS, size)],
+               position=((x0 + x1) / 2, SEABED / 2, (z0 + z1) / 2))
+
+
 @template("City")
 def city():
+    hx0, hx1, hz0, hz1 = HARBOUR
     children = [
-        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
+        # The ground is land on a seabed: slabs everywhere but the harbour, whose floor is the seabed.
+        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.16, 0.3, 0.32, 1), (hx1 - hx0, 1, hz1 - hz0))],
+            position=((hx0 + hx1) / 2, SEABED, (hz0 + hz1) / 2)),
+        obj("Land", children=[land("South", -400, 400, -400, hz0), land("West", -400, hx0, hz0, 400),
+                              land("East", hx1, 400, hz0, 400), land("North", hx0, hx1, hz1, 400)]),
+        instance("$Waterfront"),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
     ]
     roads, marks, blocks = [], [], []
@@ -576,13 +597,32 @@ def select_screen():
     ])
 
 
-def touch_button(group_name, name, anchor, pos, size, sprite, axis, value):
+def touch_button(name, anchor, pos, size, sprite, axis, value):
     """An on-screen pedal or steering button that holds an input axis while pressed."""
-    target = f"@./{group_name}/{name}:TouchAxis"
+    target = f"@./{name}:TouchAxis"
     b = button(name, anchor, pos, size, [], sprite=sprite, color=(1, 1, 1, 1),
                press=[call(target, "Press")], release=[call(target, "Release")])
     b["components"].append(comp("TouchAxis", axis=axis, value=value))
     return b
+
+
+@template("TouchControls")
+def touch_controls():
+    """The pedals and steering buttons of simple steering."""
+    return group("TouchControls", [
+        touch_button("Gas", (1, 0), (-330, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Brake", (1, 0), (-460, 90), (110, 110), "Sprites/pedal_brake", "brake", 1),
+        touch_button("SteerLeft", (0, 0), (100, 100), (130, 130), "Sprites/arrow_left", "steer", -1),
+        touch_button("SteerRight", (0, 0), (250, 100), (130, 130), "Sprites/arrow_right", "steer", 1),
+    ])
+
+
+@template("TiltControls")
+def tilt_controls():
+    """The gas pedal of tilt steering, hidden until chosen."""
+    return group("TiltControls", [
+        touch_button("Gas", (1, 0), (-120, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+    ], active=False)
 
 
 @template("HUD")
@@ -593,15 +633,8 @@ def hud():
             rotation=(0, 0, 132)),
         label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
     ])
-    touch = group("TouchControls", [
-        touch_button("TouchControls", "Gas", (1, 0), (-330, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
-        touch_button("TouchControls", "Brake", (1, 0), (-460, 90), (110, 110), "Sprites/pedal_brake", "brake", 1),
-        touch_button("TouchControls", "SteerLeft", (0, 0), (100, 100), (130, 130), "Sprites/arrow_left", "steer", -1),
-        touch_button("TouchControls", "SteerRight", (0, 0), (250, 100), (130, 130), "Sprites/arrow_right", "steer", 1),
-    ])
-    tilt = group("TiltControls", [
-        touch_button("TiltControls", "Gas", (1, 0), (-120, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
-    ], active=False)
+    touch = instance("$TouchControls")
+    tilt = instance("$TiltControls")
     return group("HUD", [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
         label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
@@ -672,6 +705,7 @@ def end_game():
         label("Best", "", (0.5, 1), (60, -190), (140, 50), 30, (0.7, 0.85, 1, 1)),
         load_button("Restart", "MainMenu", (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
         load_button("Menu", "MainMenu", (0.5, 0), (140, 70), (240, 80), "MENU", (0.15, 0.45, 0.9, 0.95)),
+        obj("Celebrate", [comp("CallOnStart", onStart=[call("@VehicleCamera/Confetti:ParticleSystem", "Play")])]),
     ], active=False)
 
 
@@ -758,10 +792,55 @@ def audio():
 
 @template("VehicleCamera")
 def vehicle_camera():
-    return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
-                                      backgroundColor=[0.55, 0.75, 0.95, 1]),
-                                 comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
-               position=(0, 3.2, -67.5), tag="MainCamera")
+    """The chase camera rig. It picks its set-up by the screen's shape: HD for 16:10 and wider,
+    Tablet (a taller view from higher and further back) for 4:3 and portrait screens. Under the
+    harbour's water the view goes blue and foggy. Confetti in front of the lens waits for the
+    end-of-game panel and keeps falling while the game stands still."""
+    sky = [0.55, 0.75, 0.95, 1]
+    return obj("VehicleCamera", [
+        comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5),
+        comp("CheckAspectRatio", CameraHD="@./HD", CameraTablet="@./Tablet"),
+        comp("Underwater", underwaterLevel=int(WATER), fogDensityMyValue=0.06),
+    ], [
+        obj("HD", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700, backgroundColor=sky)],
+            tag="MainCamera"),
+        obj("Tablet", [comp("Camera", fieldOfView=78, nearClipPlane=0.3, farClipPlane=700, backgroundColor=sky)],
+            position=(0, 1.6, -3.0), rotation=(8, 0, 0), tag="MainCamera", active=False),
+        obj("Confetti", [comp("ParticleSystem", playOnAwake=False, looping=True, duration=2, rateOverTime=120, burst=80,
+                              maxParticles=600, startLifetime=3, startSpeed=4.5, startSize=0.16, endSize=0.12,
+                              startColor=[1, 0.85, 0.2, 1], endColor=[0.95, 0.2, 0.55, 1], gravityModifier=0.3,
+                              coneAngle=55, radius=1.6, spin=240, seed=7),
+                         comp("ParticleNoTimeScale")],
+            position=(0, 1.2, 3.5), rotation=(-90, 0, 0)),
+    ], position=(0, 3.2, -67.5))
+
+
+@template("Waterfront")
+def waterfront():
+    """The harbour: a slipway from the end of the middle road down into the basin, the water, and
+    the rescue that puts a car left under water back on the road, facing the city."""
+    hx0, hx1, hz0, hz1 = HARBOUR
+    depth, run = -SEABED, 26.0
+    pitch = math.degrees(math.atan2(depth, run))
+    length = math.hypot(depth, run)
+    thick = 0.6
+    # The slab's top face runs from (z0, 0) down to (z0 + run, SEABED).
+    nx, ny = math.sin(math.radians(pitch)), math.cos(math.radians(pitch))
+    cz, cy = hz0 + run / 2 - nx * thick / 2, SEABED / 2 - ny * thick / 2
+    concrete = (0.62, 0.62, 0.6, 1)
+    return obj("Waterfront", [
+        comp("SubmergedCarReset", car="@Car:VehicleController", resetPoint="@./ResetPoint",
+             waterLevel=WATER - 1.5, secondsUnderwater=3),
+    ], [
+        obj("Access", [mesh("Box", (0.22, 0.22, 0.24, 1), (ROAD, 0.02, hz0 - 140.0))], position=(0, 0.01, (140.0 + hz0) / 2)),
+        obj("Slipway", [comp("BoxCollider", size=[10, thick, length]), mesh("Box", concrete, (10, thick, length))],
+            position=(0, cy, cz), rotation=(pitch, 0, 0)),
+        obj("Water", [mesh("Box", (0.1, 0.38, 0.62, 0.55), (hx1 - hx0, 0.05, hz1 - hz0), renderMode="Transparent",
+                           doubleSided=True)],
+            position=((hx0 + hx1) / 2, WATER, (hz0 + hz1) / 2)),
+        obj("QuayEdge", [mesh("Box", concrete, (hx1 - hx0, 0.3, 0.6))], position=((hx0 + hx1) / 2, 0.15, hz0 + 0.3)),
+        obj("ResetPoint", position=(0, 0.05, 132.0), rotation=(0, 180, 0)),
+    ])
 
 
 # ----------------------------------------------------------------------------- pick-ups and gates
@@ -822,6 +901,260 @@ def settings():
 @template("Environment")
 def environment():
     return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
+
+
+# ----------------------------------------------------------------------------- the taxi level
+
+# Kerb spots: ("z", c, t) is the right-hand kerb of the road along Z at x = c, t metres along it;
+# ("x", c, t) the kerb of the road along X at z = c, at x = t. A spot gives the place on the road
+# (where the order stands and the taxi stops), the place on the pavement, and the turn that lines
+# a bay up with the road.
+def kerb(spot):
+    kind, c, t = spot
+    if kind == "z":
+        return (c + 3.0, t), (c + 7.3, t), 0
+    return (t, c - 3.0), (t, c - 7.3), 90
+
+
+# (pick-up spot, drop-off spot) of each order; every drop-off lies at least 80 m from its pick-up.
+TAXI_ORDERS = [
+    (("z", 0, -20), ("z", 0, 60)),
+    (("x", 40, -60), ("z", 80, -100)),
+    (("z", -80, 20), ("x", -80, 100)),
+    (("x", -40, 60), ("z", -40, -100)),
+    (("z", 40, 100), ("x", -80, -60)),
+    (("x", 80, 20), ("z", -80, -60)),
+    (("z", 80, -20), ("x", 0, -100)),
+    (("x", -80, -100), ("z", 40, 20)),
+    (("z", -40, -60), ("x", 80, 100)),
+    (("x", 0, 100), ("z", -80, 60)),
+]
+
+# Shirt, trousers and skin of the waiting passengers.
+PASSENGER_LOOKS = [
+    ((0.85, 0.15, 0.15, 1), (0.15, 0.18, 0.3, 1), (0.96, 0.8, 0.66, 1)),
+    ((0.2, 0.55, 0.9, 1), (0.3, 0.25, 0.2, 1), (0.55, 0.38, 0.26, 1)),
+    ((0.95, 0.75, 0.1, 1), (0.12, 0.12, 0.14, 1), (0.85, 0.65, 0.5, 1)),
+    ((0.3, 0.7, 0.35, 1), (0.45, 0.45, 0.5, 1), (0.4, 0.27, 0.18, 1)),
+    ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
+]
+TAXI_CABS = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1), (0.25, 0.2, 0.16, 1)),
+             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1))]
+GOLD = (1, 0.8, 0.1, 1)
+
+
+@template("Passenger")
+def passenger():
+    """A person standing on the pavement, one arm up to hail the taxi; running into them is a
+    run-over (trigger enter). An instance sets the colours of Body, the legs and Head."""
+    shirt, trousers, skin = PASSENGER_LOOKS[0]
+    return obj("Pass", [comp("SphereCollider", radius=0.7, center=[0, 0.9, 0], isTrigger=True), comp("Passenger")], [
+        obj("LegL", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(-0.13, 0.43, 0)),
+        obj("LegR", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(0.13, 0.43, 0)),
+        obj("Body", [mesh("Box", shirt, (0.52, 0.68, 0.3))], position=(0, 1.19, 0)),
+        obj("ArmL", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(-0.35, 1.2, 0)),
+        obj("ArmR", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(0.42, 1.68, 0), rotation=(0, 0, 150)),
+        obj("Head", [mesh("Sphere", skin, (0.34, 0.36, 0.34))], position=(0, 1.74, 0)),
+        obj("Hair", [mesh("Box", trousers, (0.34, 0.1, 0.34))], position=(0, 1.9, -0.02)),
+    ], scale=(1.3, 1.3, 1.3))
+
+
+@template("PickUpBay")
+def pick_up_bay():
+    """The pick-up zone: a painted yellow bay on the road with a glowing fill; stopping in it
+    (trigger stay) picks the passenger up."""
+    glow = (1, 0.85, 0.1, 0.28)
+    return obj("PassZone", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True), comp("PassZone")], [
+        obj("Fill", [mesh("Box", glow, (6, 0.02, 10), unlit=True, renderMode="Transparent")], position=(0, 0.04, 0)),
+        obj("EdgeL", [mesh("Box", GOLD, (0.3, 0.03, 10), unlit=True)], position=(-2.85, 0.05, 0)),
+        obj("EdgeR", [mesh("Box", GOLD, (0.3, 0.03, 10), unlit=True)], position=(2.85, 0.05, 0)),
+        obj("EdgeFront", [mesh("Box", GOLD, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, 4.85)),
+        obj("EdgeBack", [mesh("Box", GOLD, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, -4.85)),
+        obj("Sign", [mesh("Box", (1, 1, 1, 1), (0.12, 2.6, 0.12))], position=(4.0, 1.3, 4.6),
+            children=[obj("Plate", [mesh("Box", GOLD, (0.9, 0.6, 0.08), unlit=True)], position=(0, 1.3, 0))]),
+    ])
+
+
+@template("DropOff")
+def drop_off():
+    """The drop-off point: a green ring on the road beside a tall beacon that shows from across the
+    city; stopping on it (trigger stay) delivers the passenger."""
+    green = (0.2, 1, 0.45, 1)
+    return obj("Destination", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True),
+                               comp("Destination")], [
+        obj("Ring", [mesh("Cylinder", green, (7, 0.03, 7), unlit=True)], position=(0, 0.04, 0)),
+        obj("Inner", [mesh("Cylinder", (0.22, 0.22, 0.24, 1), (5.6, 0.03, 5.6))], position=(0, 0.05, 0)),
+        obj("Beacon", [mesh("Cylinder", green, (0.9, 30, 0.9), unlit=True)], position=(3.8, 15, 0)),
+        obj("Top", [mesh("Sphere", green, (3, 3, 3), unlit=True)], position=(3.8, 30, 0)),
+    ], active=False)
+
+
+@template("TaxiOrder")
+def taxi_order():
+    """An order, hidden until offered: its object stands at the pick-up place; a level sets its id
+    and where the passenger, the bay and the drop-off point go."""
+    return obj("Order", [comp("Order", id=0, Pass="@./Pass", PassZone="@./PassZone", Destination="@./Destination")],
+               [instance("$Passenger"), instance("$PickUpBay"), instance("$DropOff")], active=False)
+
+
+def order_at(i, pick, drop):
+    (px, pz), (wx, wz), yaw = kerb(pick)
+    (dx, dz), _, dyaw = kerb(drop)
+    assert math.hypot(dx - px, dz - pz) >= 80, f"order {i}: drop-off too close"
+    shirt, trousers, skin = PASSENGER_LOOKS[i % len(PASSENGER_LOOKS)]
+    looks = {f"Pass/{part}:MeshRenderer.color": list(colour) for part, colour in (
+        ("Body", shirt), ("ArmL", shirt), ("ArmR", shirt), ("LegL", trousers), ("LegR", trousers), ("Head", skin),
+        ("Hair", trousers))}
+    return instance("$TaxiOrder", f"Order{i}", {
+        ":Order.id": i,
+        # The passenger faces the road: toward -X from a Z kerb, toward +Z from an X kerb.
+        "Pass.position": [wx - px, 0.15, wz - pz], "Pass.rotation": [0, 270 if yaw == 0 else 0, 0],
+        "PassZone.rotation": [0, yaw, 0],
+        "Destination.position": [dx - px, 0, dz - pz], "Destination.rotation": [0, dyaw, 0], **looks,
+    }, position=(px, 0, pz))
+
+
+@template("TaxiBody")
+def taxi_body():
+    """A cab: a car body with a lit roof sign and side stripes; an instance paints it."""
+    return instance("$CarBody", "Cab", children=[
+        obj("RoofSign", [mesh("Box", (1, 0.95, 0.6, 1), (0.7, 0.25, 0.3), unlit=True)], position=(0, 1.72, -0.25)),
+        obj("StripeL", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(-0.91, 0.8, 0)),
+        obj("StripeR", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(0.91, 0.8, 0)),
+    ])
+
+
+def cab(name, colour, active):
+    return instance("$TaxiBody", name, {"Chassis:MeshRenderer.color": list(colour),
+                                        "Roof:MeshRenderer.color": list(colour)}, active=active)
+
+
+@template("TaxiInterior")
+def taxi_interior():
+    """What the driver sees of a cab from the in-car camera: dashboard, wheel and seats; an
+    instance sets the trim colour of Dashboard and the seats."""
+    trim = TAXI_CABS[0][3]
+    return obj("Interior", children=[
+        obj("Dashboard", [mesh("Box", trim, (1.5, 0.22, 0.45))], position=(0, 1.02, 0.95)),
+        obj("Wheel", [mesh("Cylinder", (0.08, 0.08, 0.08, 1), (0.38, 0.04, 0.38))], position=(-0.35, 1.12, 0.72),
+            rotation=(-60, 0, 0)),
+        obj("Meter", [mesh("Box", (1, 0.4, 0.1, 1), (0.25, 0.1, 0.04), unlit=True)], position=(0.25, 1.16, 0.8)),
+        obj("SeatL", [mesh("Box", trim, (0.5, 0.7, 0.12))], position=(-0.38, 1.05, -0.2)),
+        obj("SeatR", [mesh("Box", trim, (0.5, 0.7, 0.12))], position=(0.38, 1.05, -0.2)),
+    ], active=False)
+
+
+@template("TaxiArrow")
+def taxi_arrow():
+    """The guiding arrow: it floats above the cab and the taxi game turns it toward the passenger
+    or the drop-off point."""
+    return obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 2.7, 0])], [
+        obj("Shaft", [mesh("Box", GOLD, (0.5, 0.25, 1.2), unlit=True)], position=(0, 0, -0.5)),
+        obj("Head", [mesh("Box", GOLD, (1.6, 0.25, 0.4), unlit=True)], position=(0, 0, 0.3)),
+        obj("Neck", [mesh("Box", GOLD, (1.0, 0.25, 0.4), unlit=True)], position=(0, 0, 0.7)),
+        obj("Tip", [mesh("Box", GOLD, (0.4, 0.25, 0.4), unlit=True)], position=(0, 0, 1.1)),
+    ], position=(0, 2.75, -60), active=False)
+
+
+@template("TaxiGame")
+def taxi_game():
+    """The taxi level's managers on Game; the level sets the orders and the cabs."""
+    return obj("Game", [
+        comp("TaxiGame", Car="@Car:VehicleController", Bodies=["@Car/Body0"], InsideViews=["@Car/Interior0"],
+             Select3D="@Showroom", GameTime=120, InsideCamera="@Car/InsideCamera", outsideCamera="@VehicleCamera",
+             InsideView="@UI/HUD/Dash", Orders=[], Arrow="@Arrow", simpleControls="@UI/HUD/TouchControls",
+             accelerometerControls="@UI/HUD/TiltControls", endGameScoreLabel="@UI/EndGame/Coins:TextLabel",
+             CoinsForPass=100),
+        comp("VRSelect", New=True, selectContainer="@UI/Select", gameContainer="@UI/HUD",
+             endGameContainer="@UI/EndGame", ControlsChooser="@UI/Controls", selectItems=["@UI/Select/Cards/Card0"]),
+        comp("ControlsChooser", controlsContainer="@UI/Controls"),
+        # The record keeps the best coin tally of a game; the taxi game only ever saves it.
+        comp("BestScore", scoreType="BestScore", Key="record_Taxi", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+             currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+        # The default multiplier table: the second cab earns 1.25 times the currency.
+        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel"),
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
+        comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
+    ])
+
+
+@template("TaxiHUD")
+def taxi_hud():
+    """The taxi HUD: rides, the time bar, the currency, the controls and the in-car dashboard."""
+    return group("HUD", [
+        panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
+        instance("$Dashboard", "Dash", {"Wheel:Rudder.Car": "@Car:VehicleController"}),
+        label("TimeTitle", "TIME", (0.5, 1), (-200, -40), (100, 40), 24),
+        obj("Time", [rect((0.5, 1), (40, -40), (340, 30)), comp("Slider", value=1, fillColor=list(GOLD)),
+                     comp("TimeUI")]),
+        label("RidesTitle", "RIDES", (0, 1), (80, -40), (110, 40), 24, (0.8, 0.9, 1, 1)),
+        obj("Score", [rect((0, 1), (190, -40), (100, 50)),
+                      comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
+        obj("CoinIcon", [rect((1, 1), (-200, -43), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
+        label("Currency", "0", (1, 1), (-20, -40), (170, 50), 32, (1, 0.85, 0.2, 1), "Left"),
+        instance("$TouchControls"),
+        instance("$TiltControls"),
+        button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
+               color=(1, 1, 1, 1)),
+        button("Touch", (0, 1), (120, -215), (120, 50), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=18),
+        button("Tilt", (0, 1), (250, -215), (120, 50), [call("@Game:TaxiGame", "SelectAcceleration")], "TILT", font=18),
+    ], active=False)
+
+
+@template("Showroom")
+def showroom():
+    """The podium the taxi stands on behind the selection screen, with a cab body on the taxi's
+    wheels until the chosen body replaces it."""
+    return obj("Showroom", children=[
+        cab("Display", TAXI_CABS[0][2], True),
+        obj("Podium", [mesh("Cylinder", (0.85, 0.85, 0.9, 1), (7, 0.1, 7))], position=(0, 0.05, 0)),
+        obj("Rim", [mesh("Cylinder", GOLD, (7.4, 0.06, 7.4), unlit=True)], position=(0, 0.03, 0)),
+    ], position=(0, 0.05, -60))
+
+
+def taxi_level():
+    """The taxi level in the same city: two cabs, the orders spread over the streets."""
+    n = len(TAXI_CABS)
+    cabs = [cab(f"Body{i}", colour, False) for i, (_, _, colour, _) in enumerate(TAXI_CABS)]
+    interiors = [instance("$TaxiInterior", f"Interior{i}", {f"{part}:MeshRenderer.color": list(trim)
+                                                            for part in ("Dashboard", "SeatL", "SeatR")})
+                 for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+                      active=i == 0) for i, (title, sprite, _, _) in enumerate(TAXI_CABS)]
+    end_panel = instance("$EndGame", overrides={
+        "Title:TextLabel.text": "TIME UP!", "Restart:LoadLevelOnClickAsync.levelName": "Taxi",
+        "Score:TextLabel.text": "COINS", "Score:UIRect.position": [-95, -130], "Score:UIRect.size": [160, 56],
+    }, insertAfter={"Score": [
+        obj("Coins", [rect((0.5, 1), (125, -130), (160, 56)),
+                      comp("TextLabel", text="0", fontSize=40, color=[1, 0.85, 0.2, 1], alignment="Left")]),
+        obj("CoinIcon", [rect((0.5, 1), (20, -133), (50, 50)), comp("SpriteImage", sprite="Sprites/coin")]),
+    ]})
+    objects = [
+        instance("$TaxiGame", overrides={
+            ":TaxiGame.Bodies": [f"@Car/Body{i}" for i in range(n)],
+            ":TaxiGame.InsideViews": [f"@Car/Interior{i}" for i in range(n)],
+            ":TaxiGame.Orders": [f"@Orders/Order{i}" for i in range(len(TAXI_ORDERS))],
+            ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
+        }),
+        instance("$Settings"),
+        # The taxi game starts no sound of its own: the city noise plays from the start.
+        instance("$Audio", overrides={"Loop:AudioSource.clip": "Sounds/city", "Loop:AudioSource.playOnAwake": True}),
+        instance("$Environment", overrides={":RenderSettings.fogDensity": 0.004}),
+        instance("$City"),
+        instance("$Traffic"),
+        instance("$Showroom"),
+        instance("$PlayerCar", overrides={".tag": "Car"}, insertBefore={"Wheel0": cabs + interiors}),
+        instance("$TaxiArrow"),
+        obj("Orders", children=[order_at(i, pick, drop) for i, (pick, drop) in enumerate(TAXI_ORDERS)]),
+        instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
+                                              ":FollowCamera.lookHeight": 0.8, ".position": [0, 5.5, -69]}),
+        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+            instance("$SelectScreen", add={"Cards": cards}), instance("$TaxiHUD"), end_panel,
+            instance("$ControlsDialog"),
+        ]),
+        instance("$LoadingOverlay"),
+    ]
+    return {"generated": NOTE, "format": 1, "objects": objects}
 
 
 # ----------------------------------------------------------------------------- a level
@@ -886,6 +1219,7 @@ def levels():
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
                            [pickups("$Jerrycan", "Jerrycan", [(0, -20), (0, 20)], {":PickUpItemsSpawn.timeToRespawn": 5})],
                            "GAME OVER"),
+        "Taxi": taxi_level(),
     }
 
 

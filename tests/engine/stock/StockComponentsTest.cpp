@@ -5,6 +5,7 @@
 
 #include "engine/stock/CarAI.h"
 #include "engine/stock/FollowCamera.h"
+#include "engine/stock/FollowPosition.h"
 #include "engine/stock/TutorialController.h"
 #include "engine/stock/WaypointCircuit.h"
 #include "engine/stock/WaypointFollower.h"
@@ -198,6 +199,21 @@ TEST_F(StockTest, FollowCameraTrailsItsTargetAndSwitchesTargets) {
     EXPECT_LT(cam.Position().z, 54.0f);
     Frames(120);
     EXPECT_NEAR(cam.Position().z, 54.0f, 0.01f);
+}
+
+TEST_F(StockTest, FollowPositionKeepsItsOffsetAndLeavesTheTurnAlone) {
+    LoadScene(R"([
+      {"name": "Car", "position": [10, 0, 0], "rotation": [0, 90, 0]},
+      {"name": "Marker", "rotation": [0, 45, 0],
+       "components": [{"type": "FollowPosition", "target": "@Car", "offset": [0, 3, 0]}]}
+    ])");
+    Transform& marker = Find("Marker")->GetTransform();
+    for (const Vector3& carAt : {Vector3(10, 0, 0), Vector3(-4, 1, 25)}) {
+        Find("Car")->GetTransform().SetPosition(carAt);
+        Frames(1);
+        EXPECT_LT(glm::length(marker.Position() - (carAt + Vector3(0, 3, 0))), 1e-4f);
+        EXPECT_NEAR(marker.EulerAngles().y, 45.0f, 1e-3f);   // the car's heading is not copied
+    }
 }
 
 TEST_F(StockTest, TutorialShowsItsStepsInTurnAndEnds) {
