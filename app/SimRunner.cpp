@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AssetRootScope.h"
+#include "app/HeadlessPlatform.h"
 #include "engine/adsdk/AdSdkConfig.h"
 #include "app/Script.h"
 #include "app/Targets.h"
@@ -229,6 +230,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     Log::Clear();
     Statics::ResetAll();
     AdSdkConfig::SetPath(o.adsConfig);   // after the reset, which clears it
+    UseHeadlessPlatform(o.display);
     Input::Reset();
     Random::Seed(o.seed);
     Engine engine;

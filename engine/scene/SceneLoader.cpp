@@ -373,10 +373,11 @@ private:
             ReadProperty(*target, o.key.member, *o.value, at);
             return;
         }
-        Component* c = target->FindComponent(o.key.type);
+        Component* c = NthComponent(*target, o.key.type, o.key.index);
         if (!c || !c->Type()) {
+            const std::string which = o.key.index ? fmt::format("{}[{}]", o.key.type, o.key.index) : o.key.type;
             Error(at, "'" + (o.key.path.empty() ? target->Name() : o.key.path) + "' of template '" +
-                          site.edits.templateName + "' has no " + o.key.type);
+                          site.edits.templateName + "' has no " + which);
             return;
         }
         if (o.key.member == "enabled") {
@@ -391,6 +392,19 @@ private:
             return;
         }
         reads_.push_back({c->GetHandle(), c->Type(), nullptr, f, o.value, at});
+    }
+
+    // The index-th component of the object that is of the type (or derives from it).
+    static Component* NthComponent(const SceneObject& obj, const std::string& typeName, int index) {
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) return nullptr;
+        for (const auto& c : obj.Components())
+            for (const TypeInfo* t = c->Type(); t; t = t->Base())
+                if (t == type) {
+                    if (index-- == 0) return c.get();
+                    break;
+                }
+        return nullptr;
     }
 
     // The object's own tag, active flag and placement from a definition.
