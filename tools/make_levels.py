@@ -106,11 +106,26 @@ SEABED = -8.0                           # height of the basin floor (m); the lan
 WATER = -1.0                            # height of the water surface in the basin
 
 
+TILE = 40.0   # land colliders are tiles of at most this size: a ray on a huge box loses precision
+
+
+def spans(a, b, edges):
+    """Splits [a, b] at the given edges."""
+    cuts = [a] + [e for e in edges if a < e < b] + [b]
+    return list(zip(cuts, cuts[1:]))
+
+
 def land(name, x0, x1, z0, z1):
-    """A slab of land with its top at height 0, down to the seabed."""
+    """Land with its top at height 0, down to the seabed: one slab to draw, and collider tiles
+    whose edges lie under the blocks (halfway between roads), so that wheels on a road do not run
+    along a seam."""
     size = (x1 - x0, -SEABED, z1 - z0)
-    return obj(name, [comp("BoxCollider", size=list(size)), mesh("Box", GRASS, size)],
-               position=((x0 + x1) / 2, SEABED / 2, (z0 + z1) / 2))
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    edges = [BLOCK / 2 + k * TILE for k in range(-20, 20)]
+    tiles = [obj(f"Tile{i}", [comp("BoxCollider", size=[tx1 - tx0, -SEABED, tz1 - tz0])],
+                 position=((tx0 + tx1) / 2 - cx, SEABED / 2, (tz0 + tz1) / 2 - cz))
+             for i, ((tx0, tx1), (tz0, tz1)) in enumerate((x, z) for x in spans(x0, x1, edges) for z in spans(z0, z1, edges))]
+    return obj(name, [mesh("Box", GRASS, size, center=[0, SEABED / 2, 0])], tiles, position=(cx, 0, cz))
 
 
 @template("City")
@@ -120,8 +135,8 @@ def city():
         # The ground is land on a seabed: slabs everywhere but the harbour, whose floor is the seabed.
         obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.16, 0.3, 0.32, 1), (hx1 - hx0, 1, hz1 - hz0))],
             position=((hx0 + hx1) / 2, SEABED, (hz0 + hz1) / 2)),
-        obj("Land", children=[land("South", -400, 400, -400, hz0), land("West", -400, hx0, hz0, 400),
-                              land("East", hx1, 400, hz0, 400), land("North", hx0, hx1, hz1, 400)]),
+        obj("Land", children=[land("South", -220, 220, -220, hz0), land("West", -220, hx0, hz0, 220),
+                              land("East", hx1, 220, hz0, 220), land("North", hx0, hx1, hz1, 220)]),
         instance("$Waterfront"),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
     ]
