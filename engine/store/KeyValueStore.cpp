@@ -688,13 +688,18 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
 void KeyValueStore::DeleteKey(const std::string& key) { Submit({Op::Delete, key, 0, {}}); }
 void KeyValueStore::DeleteAll() { Submit({Op::DeleteAll, {}, 0, {}}); }
 
-int32_t KeyValueStore::UpdateInt(const std::string& key, const std::function<int32_t(std::optional<int32_t>)>& change) {
-    int32_t result = 0;
+std::optional<int32_t> KeyValueStore::UpdateInt(const std::string& key, const IntChange& change) {
+    std::optional<int32_t> result;
     // Inside the transaction the pending writes are applied already, so the file's value is
     // the current one.
     const bool ok = Write([&] {
-        result = change(StoredInt(key));
-        return Apply({Op::SetInt, key, result, {}});
+        const std::optional<int32_t> before = StoredInt(key);
+        result = change(before);
+        if (!result) {
+            result = before;
+            return true;
+        }
+        return Apply({Op::SetInt, key, *result, {}});
     }, "update '" + key + "'");
     if (ok) return result;
     std::optional<int32_t> current;
@@ -704,12 +709,16 @@ int32_t KeyValueStore::UpdateInt(const std::string& key, const std::function<int
         current = StoredInt(key);
     }
     result = change(current);
-    Remember({Op::SetInt, key, result, {}});
+    if (!result) return current;
+    Remember({Op::SetInt, key, *result, {}});
     return result;
 }
 
 int32_t KeyValueStore::AddInt(const std::string& key, int32_t delta) {
-    return UpdateInt(key, [delta](std::optional<int32_t> v) { return SaturatingAdd(v.value_or(0), delta); });
+    const auto sum = UpdateInt(key, [delta](std::optional<int32_t> v) -> std::optional<int32_t> {
+        return SaturatingAdd(v.value_or(0), delta);
+    });
+    return sum.value_or(0);
 }
 
 } // namespace dt

@@ -85,9 +85,10 @@ public:
     void DeleteAll();
 
     // Read-modify-write in one transaction: `change` gets the stored integer (nullopt when the
-    // key is missing or holds a string) and returns the value to store. Returns the value now
-    // held (pending in memory when the write failed).
-    int32_t UpdateInt(const std::string& key, const std::function<int32_t(std::optional<int32_t>)>& change);
+    // key is missing or holds a string) and returns the value to store, or nullopt to leave the
+    // key as it is. Returns the integer now held (pending in memory when the write failed).
+    using IntChange = std::function<std::optional<int32_t>(std::optional<int32_t>)>;
+    std::optional<int32_t> UpdateInt(const std::string& key, const IntChange& change);
     // Adds `delta` to the stored integer (missing reads as 0), saturating at the 32-bit limits.
     int32_t AddInt(const std::string& key, int32_t delta);
 
