@@ -18,6 +18,7 @@ struct SimOptions {
     float dt = 1.0f / 60.0f;
     std::optional<int> frames;      // run after the script
     std::optional<double> seconds;
+    bool durable = false;   // --save flushed to the disk at every write
     bool help = false;
 };
 
@@ -37,6 +38,8 @@ struct PlayOptions {
     long long seed = -1;              // -1: from the clock
     int width = 1280, height = 720;
     bool fullscreen = false, mute = false, stats = false;
+    bool durable = false;             // every save flushed to the disk
+    bool noSave = false;              // nothing is saved (another copy of the game has the save)
     bool help = false;
 };
 

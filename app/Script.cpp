@@ -1,5 +1,7 @@
 #include "app/Script.h"
 
+#include "app/RunLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -9,6 +11,8 @@
 #include <sstream>
 
 #include "engine/core/TypeRegistry.h"
+
+#include <fmt/format.h>
 
 namespace dt {
 namespace {
@@ -220,11 +224,12 @@ void ParseBuiltin(Step& s, const Json& j) {
     const Json& v = j[s.key];
     switch (s.kind) {
     case StepKind::Frames:
-        s.frames = static_cast<int>(RequireWhole(v, "\"frames\"", 0, std::numeric_limits<int32_t>::max()));
+        s.frames = static_cast<int>(RequireWhole(v, "\"frames\"", 0, kMaxRunFrames));
         break;
     case StepKind::Seconds:
         s.seconds = RequireNumber(v, "\"seconds\"");
         if (s.seconds < 0) Fail("\"seconds\" must not be negative");
+        if (s.seconds > kMaxRunSeconds) Fail(fmt::format("\"seconds\" is at most {} (two days)", kMaxRunSeconds));
         break;
     case StepKind::Click: s.path = RequireString(v, "the path"); break;
     case StepKind::Call: s.member = ParseOperationPath(RequireString(v, "\"call\"")); break;

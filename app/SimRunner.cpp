@@ -5,7 +5,10 @@
 #include <fstream>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "app/AssetRootScope.h"
+#include "app/RunLimits.h"
 #include "engine/adsdk/AdSdkConfig.h"
 #include "app/Script.h"
 #include "app/Targets.h"
@@ -60,8 +63,10 @@ public:
     // Frames whose unscaled time adds up to `seconds` (the last one may overshoot by less than
     // one frame).
     void Seconds(double seconds) {
-        const double n = std::ceil(seconds / options_.dt - 1e-6);
-        Frames(n > 0 ? TruncToInt(n) : 0);
+        const long long n = FramesFor(seconds, options_.dt);
+        if (n < 0)
+            throw ScriptError(fmt::format("{} seconds at --dt {} make more than {} frames", seconds, options_.dt, kMaxRunFrames));
+        Frames(static_cast<int>(n));
     }
 
     // Runs one step; a failed expectation returns its message.
@@ -180,6 +185,23 @@ bool LoadInitialScene(const SimOptions& o, std::ostream& err) {
     return true;
 }
 
+// The --save store for the run; false (the message written) when the run cannot use it.
+bool OpenSave(const SimOptions& o, Engine& engine, std::ostream& err) {
+    if (o.save.empty()) return true;
+    KeyValueStore::OpenFailure why;
+    auto store = KeyValueStore::Open(o.save, o.durable ? KeyValueStore::Sync::Full : KeyValueStore::Sync::Normal, &why);
+    if (!store) {
+        err << kPrefix << "cannot open the store '" << o.save << "'"
+            << (why == KeyValueStore::OpenFailure::InUse        ? std::string(": ") + KeyValueStore::kInUseMessage
+                : why == KeyValueStore::OpenFailure::Unreadable ? ": it cannot be read (disk error); it was left as it is"
+                                                                : "")
+            << "\n";
+        return false;
+    }
+    engine.SetStore(std::move(store));
+    return true;
+}
+
 bool WriteDump(Engine& engine, const std::string& path, std::ostream& err) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) f << DumpState(engine).dump(2) << "\n";
@@ -223,6 +245,12 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << kPrefix << o.script << ": " << e.what() << "\n";
         return SimBadInput;
     }
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].kind == StepKind::Seconds && FramesFor(steps[i].seconds, o.dt) < 0) {
+            err << kPrefix << o.script << ": step " << i + 1 << " (seconds): " << steps[i].seconds << " seconds at --dt "
+                << o.dt << " make more than " << kMaxRunFrames << " frames\n";
+            return SimBadInput;
+        }
 
     // A fresh process state: the run depends on nothing but its inputs.
     Log::Clear();
@@ -231,14 +259,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     Input::Reset();
     Random::Seed(o.seed);
     Engine engine;
-    if (!o.save.empty()) {
-        auto store = KeyValueStore::Open(o.save);
-        if (!store) {
-            err << kPrefix << "cannot open the store '" << o.save << "'\n";
-            return SimBadInput;
-        }
-        engine.SetStore(std::move(store));
-    }
+    if (!OpenSave(o, engine, err)) return SimBadInput;
     SceneManager::Get().SetWaitForWorker(true);
     if (!LoadInitialScene(o, err)) return SimBadInput;
 

@@ -666,6 +666,7 @@ void KeyValueStore::ReportProblem(int rc) {
     problem_ = "progress cannot be saved: " + FailureText(rc);
     if (problemReported_) return;
     problemReported_ = true;
+    Log::Warning(problem_);
     if (onProblem_) onProblem_(problem_);
 }
 
