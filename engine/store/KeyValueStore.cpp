@@ -452,7 +452,24 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Sync
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         // The store owns the connection from here on, so every return closes it.
         std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, path));
+        // A read error must not cost the save: look again after a pause, then refuse to open
+        // it and leave the file as it is.
+        const auto readError = [&](const std::string& reason) {
+            store.reset();
+            if (readErrors < static_cast<int>(std::size(kOpenRetryMs))) {
+                Pause(kOpenRetryMs[readErrors++]);
+                return true;
+            }
+            why = OpenFailure::Unreadable;
+            Log::Error(fmt::format("Cannot read the save file '{}' ({}); it was left as it is", path, OneLine(reason)));
+            return false;
+        };
+        const auto isIoError = [&] { return (sqlite3_errcode(db) & 0xff) == SQLITE_IOERR; };
         if (rc != SQLITE_OK) {
+            if ((rc & 0xff) == SQLITE_IOERR) {
+                if (readError(ErrorText(db))) continue;
+                return nullptr;
+            }
             Log::Error(fmt::format("Cannot open the store '{}': {}", path, ErrorText(db)));
             return nullptr;
         }
@@ -467,13 +484,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Sync
         std::string reason;
         const Contents contents = Inspect(db, reason);
         if (contents == Contents::Unreadable) {
-            store.reset();
-            if (readErrors < static_cast<int>(std::size(kOpenRetryMs))) {
-                Pause(kOpenRetryMs[readErrors++]);
-                continue; // a passing read error must not cost the save: look again
-            }
-            why = OpenFailure::Unreadable;
-            Log::Error(fmt::format("Cannot read the save file '{}' ({}); it was left as it is", path, OneLine(reason)));
+            if (readError(reason)) continue;
             return nullptr;
         }
         if (contents == Contents::Invalid) {
@@ -497,13 +508,21 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Sync
             }
         }
         std::string mode;
-        if (Exec(db, "PRAGMA journal_mode = WAL", &mode) != SQLITE_OK || mode != "wal") {
+        if (Exec(db, "PRAGMA journal_mode = WAL", &mode) != SQLITE_OK && isIoError()) {
+            if (readError(ErrorText(db))) continue;
+            return nullptr;
+        }
+        if (mode != "wal") {
             Log::Error(fmt::format("Cannot switch the store '{}' to WAL journaling: {}", path,
                                    mode.empty() ? ErrorText(db) : "got '" + mode + "'"));
             return nullptr;
         }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         if (!store->Prepare()) {
+            if (isIoError()) {
+                if (readError(ErrorText(db))) continue;
+                return nullptr;
+            }
             Log::Error(fmt::format("Cannot prepare the store '{}': {}", path, ErrorText(db)));
             return nullptr;
         }
