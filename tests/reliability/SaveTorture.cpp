@@ -5,7 +5,7 @@
 //   save_torture write PATH COUNT [--durable]   COUNT rounds; after each round whose writes all
 //                                               reached the file: "ack N"; else "pending N";
 //                                               "told: TEXT" when the store reports a problem
-//   save_torture check PATH                     "integrity TEXT counter N last N note N"
+//   save_torture check PATH                     "counter N last N note N integrity TEXT"
 // Exit 0 when done, 2 when the store cannot be opened (its message on stderr).
 #include <sqlite3.h>
 
@@ -65,7 +65,7 @@ int Check(const std::string& path) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
-    std::cout << "integrity " << integrity << " counter " << counter << " last " << last << " note " << note << std::endl;
+    std::cout << "counter " << counter << " last " << last << " note " << note << " integrity " << integrity << std::endl;
     return 0;
 }
 

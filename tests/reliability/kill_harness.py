@@ -83,10 +83,10 @@ class Harness:
             cmd = self.traced(path, inject.split(":")[0], inject) + cmd
         p = subprocess.run(cmd, capture_output=True, text=True)
         self.last_err = p.stderr
-        words = p.stdout.split()
-        if p.returncode != 0 or len(words) < 8 or words[0] != "integrity":
+        words = p.stdout.split(maxsplit=7)
+        if p.returncode != 0 or len(words) < 8 or words[0] != "counter":
             return p.returncode, p.stdout.strip(), None
-        values = {"integrity": words[1], "counter": int(words[3]), "last": int(words[5]), "note": int(words[7])}
+        values = {"counter": int(words[1]), "last": int(words[3]), "note": int(words[5]), "integrity": words[7].strip()}
         return 0, p.stdout.strip(), values
 
     # ---- the promises -------------------------------------------------------------------
