@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/TypeRegistry.h"
 
 #include <fmt/format.h>
@@ -311,13 +312,6 @@ Step ParseStep(const Json& j) {
     return s;
 }
 
-std::string StripJsonPrefix(std::string what) {
-    // nlohmann messages start with "[json.exception.parse_error.101] ".
-    if (!what.empty() && what[0] == '[')
-        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-    return what;
-}
-
 } // namespace
 
 const std::vector<std::string>& ScriptAxes() {
@@ -350,17 +344,12 @@ std::vector<Step> ParseScript(const Json& doc) {
 }
 
 std::vector<Step> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError("cannot read the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::exception& e) {
-        throw ScriptError("not valid JSON: " + StripJsonPrefix(e.what()));
-    }
-    return ParseScript(doc);
+    std::string error;
+    auto text = JsonFile::ReadText(path, error);
+    if (!text) throw ScriptError(error);
+    auto doc = JsonFile::Parse(*text, error);
+    if (!doc) throw ScriptError("not valid JSON: " + error);
+    return ParseScript(*doc);
 }
 
 } // namespace dt

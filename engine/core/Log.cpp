@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Text.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -21,6 +23,8 @@ void Log::Warning(std::string text) { Write(LogLevel::Warning, std::move(text));
 void Log::Info(std::string text) { Write(LogLevel::Info, std::move(text)); }
 
 void Log::Write(LogLevel level, std::string text) {
+    // One line per entry whatever the text quotes: control characters are escaped.
+    text = Printable(text);
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.echo) std::fprintf(stderr, "[%s] %s\n", LevelName(level), text.c_str());
