@@ -573,6 +573,12 @@ std::optional<SpawnTemplate> SceneLoader::LoadSharedTemplate(const std::string& 
     return tpl;
 }
 
+void SceneLoader::ForgetSharedTemplates() {
+    auto& cache = Templates();
+    std::lock_guard lock(cache.mutex);
+    cache.byName.clear();
+}
+
 void SceneLoader::PreloadTemplates(const Json& doc) {
     if (!doc.is_object()) return;
     std::set<std::string> seen;

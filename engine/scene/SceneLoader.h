@@ -36,6 +36,9 @@ public:
     static void PreloadTemplates(const Json& doc);
     // A template from assets/templates/<name>.json (cached).
     static std::optional<SpawnTemplate> LoadSharedTemplate(const std::string& name, std::string& error);
+    // Empties that cache, so the next load reads the files again (after they or the asset
+    // root changed).
+    static void ForgetSharedTemplates();
 };
 
 } // namespace dt
