@@ -15,7 +15,7 @@ class Engine;
 
 struct GameWindowOptions {
     std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
-    std::string save;                  // the save file; empty: DefaultSavePath()
+    std::string save;                  // the save file; empty: KeyValueStore::DefaultPath()
     bool durable = false;              // every save flushed to the disk (survives a power cut)
     bool noSave = false;               // play with an in-memory store: nothing is saved
     std::optional<std::uint64_t> seed; // random numbers; none: from the clock
@@ -39,9 +39,5 @@ inline constexpr int kWindowNoDisplay = 3;  // no display or no OpenGL 3.3: run 
 // Runs until the window closes (or the screenshot is written). Messages for the player go to
 // `out` and `err`, one line each.
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err);
-
-// $XDG_DATA_HOME/drivetown/save.db, else ~/.local/share/drivetown/save.db; empty when neither
-// is known.
-std::string DefaultSavePath();
 
 } // namespace dt

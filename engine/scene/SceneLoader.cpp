@@ -436,7 +436,7 @@ private:
         }
         Vector3 v;
         std::string e;
-        if (!Codec<Vector3>::Read(value, v, *this, e)) {
+        if (!ReadValue(value, v, *this, e)) {
             Error(at, e);
             return;
         }

@@ -1,4 +1,5 @@
 #include "engine/scene/StateDump.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/core/Text.h"
 #include "engine/core/Time.h"
@@ -41,7 +42,7 @@ nlohmann::json DumpState(Engine& engine) {
     }
     auto& store = out["store"] = nlohmann::json::object();
     // Keys and text values may hold any bytes; the dump is JSON, so they are written escaped.
-    for (const auto& e : engine.Store().Entries())
+    for (const auto& e : SaveStore::Of(engine).Entries())
         store[EscapeInvalidUtf8(e.key)] = e.isInt ? nlohmann::json(e.intValue) : nlohmann::json(EscapeInvalidUtf8(e.stringValue));
     auto& log = out["log"] = nlohmann::json::array();
     for (const auto& line : Log::Lines()) log.push_back({{"level", Log::LevelName(line.level)}, {"text", EscapeInvalidUtf8(line.text)}});

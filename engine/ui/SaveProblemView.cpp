@@ -4,11 +4,12 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 
 namespace dt {
 
 SaveProblemView::SaveProblemView(Engine& engine) : engine_(engine) {
-    engine_.Store().OnSaveProblem([this](const std::string& message) {
+    SaveStore::Of(engine_).OnSaveProblem([this](const std::string& message) {
         message_ = message;
         shownAt_ = Time::RealTimeExact();
     });
@@ -17,7 +18,7 @@ SaveProblemView::SaveProblemView(Engine& engine) : engine_(engine) {
 }
 
 SaveProblemView::~SaveProblemView() {
-    engine_.Store().OnSaveProblem(nullptr);
+    SaveStore::Of(engine_).OnSaveProblem(nullptr);
     if (auto* rs = engine_.FindService<RenderSystem>()) rs->RemoveOverlayDrawer(drawer_);
 }
 

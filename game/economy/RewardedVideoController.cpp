@@ -1,4 +1,5 @@
 #include "game/economy/RewardedVideoController.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/SafeMath.h"
@@ -28,7 +29,7 @@ void RewardedVideoController::OnCreate() {
 }
 
 void RewardedVideoController::InitBalance() {
-    KeyValueStore& store = Object().GetEngine().Store();
+    KeyValueStore& store = SaveStore::Of(Object().GetEngine());
     startCurrency = currency;
     currency = store.GetInt(CurrencyKey, 0);
     savedCurrency = currency;
@@ -63,7 +64,7 @@ int32_t RewardedVideoController::GetItemRewardMultiplierByIndex(int32_t itemInde
 // Stores the change since the last save as one addition inside the store, so the stored balance
 // is never replaced by a value read earlier; the balance shown is then the stored one.
 void RewardedVideoController::SaveCurrency() {
-    KeyValueStore& store = Object().GetEngine().Store();
+    KeyValueStore& store = SaveStore::Of(Object().GetEngine());
     const int64_t change = static_cast<int64_t>(currency) - savedCurrency;
     if (change == static_cast<int32_t>(change)) currency = store.AddInt(CurrencyKey, static_cast<int32_t>(change));
     else store.SetInt(CurrencyKey, currency); // a jump across the whole range: nothing to add to

@@ -160,6 +160,11 @@ class Harness:
         stats = {"opened": 0, "refused": 0}
         for crash in (False, True):
             base, acked = self.save_with_values(f"reads{int(crash)}", 30, crash)
+            # What the save holds (a crashed writer may have saved a little past its last ack);
+            # read from a copy, so the base keeps its log.
+            probe = os.path.join(self.work, f"reads{int(crash)}-probe")
+            shutil.copytree(os.path.dirname(base), probe)
+            held = self.check(os.path.join(probe, "save.db"))[2]
             for k in ks:
                 for persistent in (False, True):
                     case = os.path.join(self.work, f"read-{int(crash)}-{k}-{int(persistent)}")
@@ -174,11 +179,11 @@ class Harness:
                         if self.digest(path) != before:
                             raise Broken(f"{what}: the refused save was changed")
                         stats["refused"] += 1
-                    elif v is None or (v["counter"] != acked and v["counter"] != -1):
-                        raise Broken(f"{what}: opened with wrong values: {text}")
+                    elif v is None or any(v[key] not in (held[key], -1) for key in ("counter", "last", "note")):
+                        raise Broken(f"{what}: opened with wrong values: {text}, the save holds {held}")
                     else:
                         stats["opened"] += 1
-                    self.expect_intact(path, acked, acked, acked, what)
+                    self.expect_intact(path, acked, held["counter"], acked, what)
         return stats
 
     def write_errors(self):

@@ -1,4 +1,5 @@
 #include "engine/platform/GameWindow.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/backend/OpenAlOutput.h"
@@ -8,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/GlRenderer.h"
@@ -59,12 +60,11 @@ bool OpenSave(const GameWindowOptions& options, SDL_Window* window, Engine& engi
         Log::Info("Save: --no-save, nothing is saved in this session");
         return true;
     }
-    const std::string savePath = options.save.empty() ? DefaultSavePath() : options.save;
-    if (savePath.empty()) return true;
+    const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
     KeyValueStore::OpenFailure why;
     auto store = KeyValueStore::Open(savePath, options.durable ? KeyValueStore::Sync::Full : KeyValueStore::Sync::Normal, &why);
     if (store) {
-        engine.SetStore(std::move(store));
+        engine.Service<SaveStore>().Set(std::move(store));
         return true;
     }
     if (why == KeyValueStore::OpenFailure::InUse) {
@@ -84,13 +84,6 @@ bool OpenSave(const GameWindowOptions& options, SDL_Window* window, Engine& engi
 }
 
 } // namespace
-
-std::string DefaultSavePath() {
-    namespace fs = std::filesystem;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "drivetown" / "save.db").string();
-    if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share/drivetown/save.db").string();
-    return {};
-}
 
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err) {
     WindowOptions wo;
