@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -652,7 +653,32 @@ SceneObject* SceneLoader::BuildTemplate(Engine& engine, const SpawnTemplate& tpl
     });
 }
 
-std::vector<DataError> SceneLoader::Check(const std::string& path) {
+std::vector<DataError> SceneLoader::Check(const std::string& path) { return Check(path, nullptr); }
+
+namespace {
+
+// What a built scene costs each frame, against the sizes the engine runs at 60 frames a second.
+void WarnAboutSize(Engine& scratch, const std::string& path, std::vector<DataError>& warnings) {
+    long long planes = 0, colliders = 0, vehicles = 0;
+    for (SceneObject* o : scratch.Objects())
+        for (const auto& c : o->Components()) {
+            const std::string& type = c->TypeName();
+            if (type == "PlaneCollider") ++planes;
+            if (type.size() > 8 && type.compare(type.size() - 8, 8, "Collider") == 0) ++colliders;
+            if (type == "VehicleController") ++vehicles;
+        }
+    if (planes * std::max(1LL, vehicles) > SceneLoader::kMaxPlanesTimesVehicles)
+        warnings.push_back({path, "", fmt::format("warning: {} plane colliders and {} vehicles: every vehicle tests every "
+                                                  "plane, so a frame may take longer than 1/60 s (keep planes x vehicles "
+                                                  "under {})", planes, vehicles, SceneLoader::kMaxPlanesTimesVehicles)});
+    if (colliders > SceneLoader::kMaxColliders)
+        warnings.push_back({path, "", fmt::format("warning: {} colliders: a frame may take longer than 1/60 s (keep them "
+                                                  "under {})", colliders, SceneLoader::kMaxColliders)});
+}
+
+} // namespace
+
+std::vector<DataError> SceneLoader::Check(const std::string& path, std::vector<DataError>* warnings) {
     std::vector<DataError> errors;
     auto parsed = ReadJson(path, errors);
     if (!parsed) return errors;
@@ -673,6 +699,7 @@ std::vector<DataError> SceneLoader::Check(const std::string& path) {
                     scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
                     if (scope->root) b.ReadFields();
                 }
+        if (warnings) WarnAboutSize(scratch, path, *warnings);
         return 0;
     });
     return errors;
