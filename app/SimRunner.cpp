@@ -10,6 +10,7 @@
 
 #include "app/AssetRootScope.h"
 #include "app/RunLimits.h"
+#include "app/HeadlessPlatform.h"
 #include "engine/adsdk/AdSdkConfig.h"
 #include "app/Script.h"
 #include "app/Targets.h"
@@ -258,6 +259,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     Log::Clear();
     Statics::ResetAll();
     AdSdkConfig::SetPath(o.adsConfig);   // after the reset, which clears it
+    UseHeadlessPlatform(o.display);
     Input::Reset();
     Random::Seed(o.seed);
     Engine engine;
@@ -287,6 +289,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         if (o.frames) run.Frames(*o.frames);
         if (o.seconds) run.Seconds(*o.seconds);
     }
+    Log::FlushRepeats(true);   // the dump shows every repeat counted so far
     if (!o.dump.empty() && !WriteDump(engine, o.dump, err)) code = SimBadInput;
     if (code == SimPassed)
         out << "ok: " << steps.size() << " step" << (steps.size() == 1 ? "" : "s") << ", " << run.Expectations()

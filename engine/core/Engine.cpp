@@ -28,6 +28,7 @@ Engine::~Engine() {
     graveyard_.clear();
     objects_.clear();
     routines_.DestroyAll();
+    Log::FlushRepeats(true);
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     g_current = previous_;
 }
@@ -409,6 +410,7 @@ void Engine::Frame(float realDelta) {
     routines_.Resume(true);
     RunHooks(HookPoint::EndOfFrame);
     FlushDestroyed();
+    Log::FlushRepeats();
     inFrame_ = false;
     Compact();
 }

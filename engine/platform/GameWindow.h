@@ -26,6 +26,7 @@ struct GameWindowOptions {
     std::string screenshot;            // set: render, write this PNG after `after` seconds, quit
     double after = 3.0;                // seconds of real time
     bool stats = false;                // print frames per second and draw calls on quit
+    std::optional<int> fakeCameras;    // set: that many fake cameras instead of the device's
     // Called before every frame with the seconds of real time since the first one (tests and
     // benchmarks press buttons here).
     std::function<void(Engine&, double seconds)> everyFrame;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     dt::Assets::SetRoot(dt::fuzz::Scratch() + "/assets");
     dt::fuzz::WriteInput("assets/templates/Fuzz.json", {reinterpret_cast<const char*>(data), size});
-    dt::SceneLoader::ForgetSharedTemplates();
+    dt::SceneLoader::ClearTemplateCache();
     dt::SceneLoader::Check(scene);
     return 0;
 }

@@ -9,6 +9,10 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
+#include "engine/platform/DeviceCameras.h"
+#include "engine/platform/FakeCameraBackend.h"
+#include "engine/platform/Links.h"
+#include "engine/platform/backend/V4l2Cameras.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -28,6 +32,13 @@ namespace {
 
 bool IsPath(const std::string& scene) {
     return scene.find('/') != std::string::npos || (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0);
+}
+
+// The device's cameras and the desktop's link handler, or fake cameras when asked for.
+void UseDesktopPlatform(const GameWindowOptions& options) {
+    if (options.fakeCameras) DeviceCameras::SetBackend(std::make_unique<FakeCameraBackend>(*options.fakeCameras));
+    else DeviceCameras::SetBackend(MakeV4l2Cameras());
+    Links::SetLauncher(MakeXdgOpenLauncher());
 }
 
 glm::ivec2 WindowSize(SDL_Window* w) {
@@ -130,6 +141,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         const glm::ivec2 drawable = renderer->DrawableSize();
         Screen::SetSize(drawable.x, drawable.y);
         Screen::SetSleepTimeout(Screen::NeverSleep);
+        UseDesktopPlatform(options);
 
         auto& scenes = SceneManager::Get();
         scenes.SetWaitForWorker(false);
