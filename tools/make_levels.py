@@ -1154,6 +1154,8 @@ def taxi_level():
         ]),
         instance("$LoadingOverlay"),
     ]
+    for part in LEVEL_PARTS:   # the city's props and signs, as in every driving level
+        objects += part("Taxi", None)
     return {"generated": NOTE, "format": 1, "objects": objects}
 
 
