@@ -359,6 +359,10 @@ private:
                 Error(at.At("/instance"), "template cycle: " + cycle + name);
                 return nullptr;
             }
+        if (created_.size() >= options_.maxObjects) {
+            Error(at.At("/instance"), fmt::format("not expanded: the scene has reached {} objects", options_.maxObjects));
+            return nullptr;
+        }
         if (static_cast<int>(expanding_.size()) >= kMaxInstanceDepth) {
             Error(at.At("/instance"), fmt::format("templates nested more than {} deep", kMaxInstanceDepth));
             return nullptr;

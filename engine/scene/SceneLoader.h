@@ -15,6 +15,9 @@ namespace dt {
 struct BuildOptions {
     bool runCallbacks = true;   // OnCreate/OnEnable once the objects are built
     bool strict = false;        // also report unset required fields (the checker)
+    // Instances stop expanding once a build has made this many objects, so that templates that
+    // instance each other many times over fail with an error instead of exhausting memory.
+    size_t maxObjects = 200000;
 };
 
 class SceneLoader {

@@ -242,6 +242,25 @@ TEST_F(TaxiTest, RunOverHidesTheOrderAndRedrawsOnce) {
     EXPECT_EQ(Errors(), 0);
 }
 
+TEST_F(TaxiTest, DrivingIntoTheWaitingPassengerCancelsTheOrder) {
+    TaxiGame& game = Load(2);
+    Click("UI/Select/Play");
+    // Beside the road, 4 m short of the passenger of order 0 (x 5, z 20), heading for them.
+    Place({5, 0.5f, 16});
+    Random::Seed(3);
+    int expected = Random::Range(0, 2);
+    if (expected == 0) expected = Random::Range(0, 2);
+    ASSERT_EQ(expected, 1) << "a seed whose draws move the order";
+    Random::Seed(3);
+    Find("Car")->GetComponent<ScriptedDrive>()->speed = 4;
+    Step(40);
+    EXPECT_EQ(OrderInView(2), expected);
+    EXPECT_EQ(Look(expected), "waiting");
+    EXPECT_EQ(game.curRide, 0);
+    EXPECT_EQ(game.curCompleteOrders, 0);
+    EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(TaxiTest, ASingleOrderComesBackEveryTime) {
     TaxiGame& game = Load(1);
     Click("UI/Select/Play");
