@@ -12,6 +12,7 @@
 #include "app/RunLimits.h"
 #include "app/HeadlessPlatform.h"
 #include "engine/adsdk/AdSdkConfig.h"
+#include "engine/core/JsonFile.h"
 #include "app/Script.h"
 #include "app/Targets.h"
 #include "engine/core/Engine.h"
@@ -237,7 +238,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << kPrefix << "--assets '" << Printable(o.assets) << "' is not a folder\n";
         return SimBadInput;
     }
-    if (!o.adsConfig.empty() && !std::filesystem::is_regular_file(o.adsConfig)) {
+    if (!o.adsConfig.empty() && !JsonFile::IsRegularFile(o.adsConfig)) {
         err << kPrefix << "--ads-config '" << Printable(o.adsConfig) << "' is not a file\n";
         return SimBadInput;
     }
