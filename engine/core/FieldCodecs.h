@@ -87,6 +87,21 @@ struct Codec<int32_t> : CodecDefaults<int32_t> {
     static Json Write(int32_t v) { return v; }
 };
 
+// 64-bit whole numbers (instants in ticks, large counters).
+template <>
+struct Codec<int64_t> : CodecDefaults<int64_t> {
+    static bool Read(const Json& j, int64_t& out, ReadContext&, std::string& error) {
+        if (j.is_number_integer() && !(j.is_number_unsigned() && j.get<unsigned long long>() >
+                                                                    static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))) {
+            out = j.get<int64_t>();
+            return true;
+        }
+        error = "expected a 64-bit whole number, got " + JsonKind(j);
+        return false;
+    }
+    static Json Write(int64_t v) { return v; }
+};
+
 template <>
 struct Codec<float> : CodecDefaults<float> {
     static bool Read(const Json& j, float& out, ReadContext&, std::string& error) {
