@@ -228,7 +228,7 @@ def group(name, children, active=None):
 def select_screen(cards):
     card_objects = []
     for i, (title, sprite) in enumerate(cards):
-        card_objects.append(obj(f"Card{i}", [rect((0.5, 0.5), (0, 40), (520, 300))],
+        card_objects.append(obj(f"Card{i}", [rect((0.5, 0.5), (0, 40), (520, 300)), card_lock(i)],
                                 [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite=sprite)]),
                                  label("Title", title, (0.5, 0), (0, 10), (480, 50), 36)],
                                 active=(i == 0)))
@@ -244,7 +244,7 @@ def select_screen(cards):
                color=(0.15, 0.7, 0.3, 0.95), font=40),
         button("Controls", (1, 0), (-130, 60), (220, 70), [call("@Game:VRSelect", "ShowControlsChooser")],
                "CONTROLS", font=24),
-    ])
+    ] + lock_pieces("@Game:RewardedVideoController"))
 
 
 def hud(kind, dashboards, two_d):
@@ -280,7 +280,6 @@ def hud(kind, dashboards, two_d):
     tilt["children"][0]["components"].append(comp("TouchAxis", axis="throttle", value=1))
     children = [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
-        label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
         label("Score", "0", (0, 1), (140, -40), (240, 50), 32, align="Left"),
         group("CollectContainer", [label("Clock", "00:00", (0.5, 1), (0, -40), (220, 60), 44)], active=False),
         group("DistanceContainer", [
@@ -402,6 +401,87 @@ def checkpoints(points):
     return obj("Checkpoints", children=gates)
 
 
+# ----------------------------------------------------------------------------- the economy pieces
+# Lock items on the vehicle cards (card 0 free, card 1 sold in the shop at a generated price,
+# the others unlocked by a rewarded video), the shared lock overlays, the multiplier panel and
+# the dialogs. Any level with a vehicle carousel under UI/Select can use them.
+
+def card_lock(index):
+    if index == 0:
+        return comp("LockItem", typeLock="Simple", lockOnStart=False)
+    return comp("LockItem", typeLock="Shop" if index == 1 else "Simple", lockOnStart=True)
+
+
+def full_screen(name, children, color=(0, 0, 0, 0.6), active=False):
+    """A modal layer: it covers the screen and takes every pointer that misses its buttons."""
+    return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
+                      comp("Panel", color=list(color)), comp("PointerBlocker")], children, active=active)
+
+
+def dialog(name, question, amount, yes, no):
+    return full_screen(name, [panel("Box", (0.5, 0.5), (0, 0), (640, 360), (0.1, 0.14, 0.24, 0.97), children=[
+        label("Question", question, (0.5, 1), (0, -40), (600, 60), 34),
+        label("Amount", amount, (0.5, 0.5), (0, 20), (420, 80), 56, (1, 0.85, 0.3, 1)),
+        button("Yes", (0.5, 0), (-150, 30), (240, 80), yes, "YES", color=(0.15, 0.7, 0.3, 0.95)),
+        button("No", (0.5, 0), (150, 30), (240, 80), no, "NO", color=(0.75, 0.2, 0.2, 0.95)),
+    ])])
+
+
+def lock_overlay(name, text, action, action_text, calls, price=False):
+    """Stands over the card shown and the play button, from the bottom of the screen to the
+    card's top edge, so a locked vehicle cannot be played."""
+    children = [obj("Lock", [rect((0.5, 1), (0, -30), (110, 110)), comp("SpriteImage", sprite="Sprites/lock")]),
+                label("Text", text, (0.5, 1), (0, -150), (520, 50), 32)]
+    if price:
+        children.append(label("Price", "", (0.5, 1), (0, -205), (520, 60), 46, (1, 0.85, 0.3, 1)))
+    children.append(button(action, (0.5, 0), (0, 10), (320, 90), calls, action_text, color=(0.95, 0.6, 0.1, 0.97),
+                           font=34))
+    return obj(name, [rect((0.5, 0), (0, 80), (560, 110), pivot=(0.5, 0), anchor_max=(0.5, 0.5)),
+                      comp("Panel", color=[0.02, 0.03, 0.06, 0.72]), comp("PointerBlocker")], children, active=False)
+
+
+def reward_dialog(economy):
+    return dialog("RewardDialog", "COLLECT YOUR REWARD?", "+0", [call(economy, "RewardDialogYes")],
+                  [call(economy, "CloseRewardDialog")])
+
+
+def lock_pieces(economy):
+    return [
+        lock_overlay("SimpleLock", "WATCH A VIDEO TO UNLOCK", "Watch", "WATCH VIDEO",
+                     [call(economy, "ShowSimpleLockDialog")]),
+        lock_overlay("ShopLock", "BUY THIS CAR", "Buy", "BUY", [call(economy, "ShowShopLockDialog")], price=True),
+        panel("Multiplier", (0.5, 0.5), (215, 170), (150, 56), (0.95, 0.6, 0.1, 0.95), active=False, children=[
+            label("Value", "1", (0.5, 0.5), (0, 0), (150, 56), 32)]),
+        dialog("VideoDialog", "WATCH A VIDEO TO UNLOCK THIS CAR?", "FREE", [call(economy, "SimpleLockDialogYes")],
+               [call(economy, "CloseSimpleLockDialog")]),
+        dialog("BuyDialog", "BUY THIS CAR?", "", [call(economy, "ShopLockDialogYes")],
+               [call(economy, "CloseShopLockDialog")]),
+        reward_dialog(economy),
+    ]
+
+
+def coins_label():
+    return obj("Coins", [rect((1, 1), (-20, -20), (260, 56)), comp("Panel", color=[0, 0, 0, 0.45])], [
+        obj("Icon", [rect((0, 0.5), (28, 0), (40, 40)), comp("SpriteImage", sprite="Sprites/coin")]),
+        label("Value", "0", (1, 0.5), (-14, 0), (190, 50), 32, (1, 0.85, 0.2, 1), "Right")])
+
+
+def economy_fields(select):
+    return dict(currencyLabel="@UI/Coins/Value:TextLabel",
+                rewardDialogUI=f"@{select}/RewardDialog", rewardAmountLabel=f"@{select}/RewardDialog/Box/Amount:TextLabel",
+                successSound="Sounds/success", denySound="Sounds/deny")
+
+
+def level_economy(cards):
+    return dict(economy_fields("UI/Select"), autogenerateShopPrices=True,
+                lockItems=[{"listItems": [{"lockItem": f"@UI/Select/Cards/Card{i}:LockItem"} for i in range(cards)]}],
+                multiplierLabel="@UI/Select/Multiplier/Value:TextLabel",
+                currentLockItemPriceLabel="@UI/Select/ShopLock/Price:TextLabel",
+                buyPriceLabel="@UI/Select/BuyDialog/Box/Amount:TextLabel",
+                simpleLockUI="@UI/Select/SimpleLock", simpleLockDialogUI="@UI/Select/VideoDialog",
+                shopLockUI="@UI/Select/ShopLock", shopLockDialogUI="@UI/Select/BuyDialog")
+
+
 # ----------------------------------------------------------------------------- a level
 
 def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
@@ -443,7 +523,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
                  speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
             comp("BestScore", scoreType=score_type, Key=f"record_{name}", bestScoreLabel="@UI/EndGame/Best:TextLabel",
                  currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
-            comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
+            comp("RewardedVideoController", **level_economy(len(cars))),
             comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
             comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
         ]),
@@ -467,6 +547,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
             hud(kind, dashboards, two_d),
             end_game(title, name),
             controls_dialog(),
+            coins_label(),
         ]),
         loading_overlay(),
     ] + extra
@@ -475,7 +556,6 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
 
 CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
 CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
-CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
 def main():
@@ -483,13 +563,13 @@ def main():
     fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
     levels = {
-        "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
+        "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS3, "BestScore",
                               [pickup_spawns(collect_points, ["Sprites/coin", "Sprites/star", "Sprites/gift"], 8)],
                               "TIME UP!", {}),
-        "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
+        "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
                            [pickup_spawns(fuel_points, ["Sprites/jerrycan"], 10, "Jerrycan")],
                            "OUT OF FUEL", {}),
-        "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
+        "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
                                   [checkpoints(gate_points)], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]}),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",

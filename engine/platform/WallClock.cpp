@@ -10,6 +10,7 @@
 
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
+#include "engine/scene/RunnerExtensions.h"
 
 namespace dt {
 namespace {
@@ -201,5 +202,32 @@ bool WallClock::FromLocalDateValue(int64_t value, int64_t& utcTicks) {
 }
 
 DT_STATIC_RESET(WallClock::UseSystem())
+
+// ---------------------------------------------------------------- drivetown sim: the "clock" step
+//   {"clock": "2026-03-29T00:30:00Z"}            puts the wall clock at that instant (UTC)
+//   {"clock": {"advance": 3540}}                  moves it by seconds (negative: back)
+//   either with "tz": "Europe/Berlin"             and the local time zone changes too
+namespace {
+const bool kClockStep = RunnerExtensions::AddStep("clock", [](RunnerStep& s) {
+    const auto& v = s.step["clock"];
+    if (s.step.contains("tz")) {
+        const auto& tz = s.step["tz"];
+        if (!tz.is_string() || !WallClock::SetTimeZone(tz.get<std::string>()))
+            throw ScriptError("\"tz\" takes an installed time zone such as \"Europe/Berlin\" or a TZ rule text, got " + tz.dump());
+    }
+    for (auto it = s.step.begin(); it != s.step.end(); ++it)
+        if (it.key() != "clock" && it.key() != "tz") throw ScriptError("unknown key \"" + it.key() + "\" (\"clock\" takes: tz)");
+    if (v.is_string()) {
+        int64_t ticks = 0;
+        if (!WallClock::ParseUtc(v.get<std::string>(), ticks))
+            throw ScriptError("\"clock\" takes an instant such as \"2026-03-29T00:30:00Z\", got \"" + v.get<std::string>() + "\"");
+        WallClock::Set(ticks);
+    } else if (v.is_object() && v.size() == 1 && v.contains("advance") && v["advance"].is_number()) {
+        WallClock::Advance(v["advance"].get<double>());
+    } else {
+        throw ScriptError("\"clock\" takes an instant (\"2026-03-29T00:30:00Z\") or {\"advance\": SECONDS}");
+    }
+});
+} // namespace
 
 } // namespace dt

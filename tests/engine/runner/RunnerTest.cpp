@@ -67,7 +67,8 @@ const char* kMainScene = R"({"format": 1, "objects": [
   {"name": "Probe", "components": [{"type": "RunnerProbe"}, {"type": "AudioSource"}],
    "children": [{"name": "Wheel", "position": [1, 0, 0], "components": [{"type": "RunnerProbe"}]}]},
   {"name": "Label", "components": [{"type": "TextLabel", "text": "hi"}]},
-  {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]}]},
+  {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]},
+                                  {"type": "Canvas"}]},
   {"name": "Hidden", "active": false}
 ]})";
 
