@@ -36,7 +36,7 @@ void RVC::Describe(TypeBuilder<RVC>& type) {
         .Field("shopLockUI", &RVC::shopLockUI)
         .Field("shopLockDialogUI", &RVC::shopLockDialogUI)
         .Field("rewardDialogUI", &RVC::rewardDialogUI)
-        .Field("rewardAmountLabel", &RVC::rewardAmountLabel)
+        .Field("rewardAmountLabel", &RVC::rewardAmountLabel, Required)
         .Field("videoRewardAmount", &RVC::videoRewardAmount)
         .Field("freeRewardAmount", &RVC::freeRewardAmount)
         .Field("currentTimeBasedItem", &RVC::currentTimeBasedItem)
