@@ -27,7 +27,8 @@ TEST_F(ControllerTest, ShopPricesFollowTheGroupSize) {
         EXPECT_EQ(prices, c.prices) << c.group;
         size_t shop = 0;
         for (const auto& entry : rvc().lockItems[0].listItems) {
-            if (entry.lockItem->typeLock == TypeOfLock::Shop) EXPECT_EQ(entry.price, c.prices[shop++]) << c.group;
+            if (entry.lockItem->typeLock != TypeOfLock::Shop) continue;
+            EXPECT_EQ(entry.price, c.prices[shop++]) << c.group;
         }
     }
 }
