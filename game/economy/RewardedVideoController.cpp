@@ -274,12 +274,16 @@ void RVC::ShowSimpleLockDialog() { simpleLockDialogUI->SetActive(true); }
 
 void RVC::ShowShopLockDialog() { shopLockDialogUI->SetActive(true); }
 
+// A scene without lock items (the main menu) has no lock dialogs: closing them is then nothing
+// to do, since every watched video runs these handlers.
 void RVC::CloseSimpleLockDialog() {
-    simpleLockDialogUI->SetActive(false);
+    if (simpleLockDialogUI) simpleLockDialogUI->SetActive(false);
     if (currentLockItem && !currentLockItem->useGlobalLock) ClearLockItem();
 }
 
-void RVC::CloseShopLockDialog() { shopLockDialogUI->SetActive(false); }
+void RVC::CloseShopLockDialog() {
+    if (shopLockDialogUI) shopLockDialogUI->SetActive(false);
+}
 
 void RVC::SimpleLockDialogYes() {
     ClearTimeBasedItem();
