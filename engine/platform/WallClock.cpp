@@ -228,6 +228,15 @@ const bool kClockStep = RunnerExtensions::AddStep("clock", [](RunnerStep& s) {
         throw ScriptError("\"clock\" takes an instant (\"2026-03-29T00:30:00Z\") or {\"advance\": SECONDS}");
     }
 });
+
+// "clock:utc" reads the instant ("2026-03-29T00:30:00.0000000Z"), "clock:offset" the local
+// offset from UTC in seconds.
+const bool kClockTargets = RunnerExtensions::AddTarget("clock:", [](Engine&, const std::string& name) {
+    const int64_t now = WallClock::NowUtc();
+    if (name == "utc") return nlohmann::json(WallClock::FormatUtc(now));
+    if (name == "offset") return nlohmann::json(WallClock::LocalOffset(now) / WallClock::TicksPerSecond);
+    throw ScriptError("unknown clock target \"clock:" + name + "\" (utc, offset)");
+});
 } // namespace
 
 } // namespace dt
