@@ -1,5 +1,6 @@
 #include "game/economy/RewardedVideoController.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -16,6 +17,32 @@
 namespace dt {
 
 using RVC = RewardedVideoController;
+
+namespace {
+
+struct AdvertHandler {
+    Notification* notification;
+    void (RVC::*fn)();
+};
+
+// Added at creation in this order, taken out when the controller is disabled: on a watched
+// video the success sound and the three dialogs closed; when a rewarded advert ends, earned or
+// not, the deny sound and the dialogs closed.
+const std::array<AdvertHandler, 8>& AdvertHandlers() {
+    static const std::array<AdvertHandler, 8> handlers{{
+        {&AdsManager::OnRewardedVideoShown, &RVC::PlaySuccess},
+        {&AdsManager::OnRewardedVideoShown, &RVC::CloseRewardDialog},
+        {&AdsManager::OnRewardedVideoShown, &RVC::CloseSimpleLockDialog},
+        {&AdsManager::OnRewardedVideoShown, &RVC::CloseShopLockDialog},
+        {&AdsManager::OnRewardedVideoShown_Lock, &RVC::PlayDeny},
+        {&AdsManager::OnRewardedVideoShown_Lock, &RVC::CloseRewardDialog},
+        {&AdsManager::OnRewardedVideoShown_Lock, &RVC::CloseSimpleLockDialog},
+        {&AdsManager::OnRewardedVideoShown_Lock, &RVC::CloseShopLockDialog},
+    }};
+    return handlers;
+}
+
+} // namespace
 
 void RVC::Describe(TypeBuilder<RVC>& type) {
     type.Field("debug", &RVC::debug)
@@ -80,14 +107,7 @@ DT_STATIC_RESET(RewardedVideoController::ResetStatics())
 
 void RVC::OnCreate() {
     Instance = this;
-    AdsManager::OnRewardedVideoShown.Add(this, &RVC::PlaySuccess);
-    AdsManager::OnRewardedVideoShown.Add(this, &RVC::CloseRewardDialog);
-    AdsManager::OnRewardedVideoShown.Add(this, &RVC::CloseSimpleLockDialog);
-    AdsManager::OnRewardedVideoShown.Add(this, &RVC::CloseShopLockDialog);
-    AdsManager::OnRewardedVideoShown_Lock.Add(this, &RVC::PlayDeny);
-    AdsManager::OnRewardedVideoShown_Lock.Add(this, &RVC::CloseRewardDialog);
-    AdsManager::OnRewardedVideoShown_Lock.Add(this, &RVC::CloseSimpleLockDialog);
-    AdsManager::OnRewardedVideoShown_Lock.Add(this, &RVC::CloseShopLockDialog);
+    for (const AdvertHandler& h : AdvertHandlers()) h.notification->Add(this, h.fn);
     startVideoRewardAmount = videoRewardAmount;
     freeRewardAmount = videoRewardAmount / 4;
     UpdateRewardLabel(-1);
@@ -105,14 +125,7 @@ void RVC::Start() {
 }
 
 void RVC::OnDisable() {
-    AdsManager::OnRewardedVideoShown.Remove(this, &RVC::PlaySuccess);
-    AdsManager::OnRewardedVideoShown.Remove(this, &RVC::CloseRewardDialog);
-    AdsManager::OnRewardedVideoShown.Remove(this, &RVC::CloseSimpleLockDialog);
-    AdsManager::OnRewardedVideoShown.Remove(this, &RVC::CloseShopLockDialog);
-    AdsManager::OnRewardedVideoShown_Lock.Remove(this, &RVC::PlayDeny);
-    AdsManager::OnRewardedVideoShown_Lock.Remove(this, &RVC::CloseRewardDialog);
-    AdsManager::OnRewardedVideoShown_Lock.Remove(this, &RVC::CloseSimpleLockDialog);
-    AdsManager::OnRewardedVideoShown_Lock.Remove(this, &RVC::CloseShopLockDialog);
+    for (const AdvertHandler& h : AdvertHandlers()) h.notification->Remove(this, h.fn);
 }
 
 // --- balance ---

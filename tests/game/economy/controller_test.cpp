@@ -189,3 +189,33 @@ TEST_F(ControllerTest, WithoutAFacadeAVideoRequestIsOnlyLogged) {
     rvc().SimpleLockDialogYes();
     EXPECT_EQ(Log::Count(LogLevel::Info, "Video Show"), 1);
 }
+
+TEST_F(ControllerTest, AWatchedVideoRunsTheHandlersOfItsRequestInOrder) {
+    BuildEconomy({"VL"});
+    Ready();
+    EXPECT_EQ(AdsManager::OnRewardedVideoShown.Count(), 4);
+    EXPECT_EQ(AdsManager::OnRewardedVideoShown_Lock.Count(), 4);
+    Show(0, 1);
+    Item(0, 1).ShowLockDialog();   // a local-lock item: the unlock dialog's close clears it
+    EXPECT_TRUE(Active("UI/SimpleDialog"));
+    rvc().SimpleLockDialogYes();
+    Seconds(0.5f);
+    // Handlers added after the request do not run for this video.
+    AdsManager::OnRewardedVideoShown.Add(&Item(0, 0), &LockItem::Unlock);
+    Seconds(2.5f);
+    EXPECT_EQ(sdk().GetStats().rewardsGranted, 1);
+    // The dialog's close withdrew the unlock handler earlier in the same dispatch; it still ran.
+    EXPECT_TRUE(Item(0, 1).available);
+    EXPECT_EQ(Store().GetInt("lockitem_3"), 1);
+    EXPECT_FALSE(Item(0, 0).available);
+    EXPECT_FALSE(rvc().currentLockItem);
+    EXPECT_FALSE(Active("UI/SimpleDialog"));
+    EXPECT_FALSE(Active("G0C1/Own"));
+    EXPECT_EQ(Played("success"), 1);
+    // The finish handlers run once, on the first rewarded advert that ends, and are emptied.
+    EXPECT_EQ(Played("deny"), 1);
+    EXPECT_EQ(AdsManager::OnRewardedVideoShown_Lock.Count(), 0);
+    // Disabling the controller withdraws its four reward handlers.
+    rvc().SetEnabled(false);
+    EXPECT_EQ(AdsManager::OnRewardedVideoShown.Count(), 1);   // the later Unlock
+}
