@@ -1,12 +1,15 @@
 # Two commands for a fresh Debian 12 machine:
 #   make play   installs what is missing, builds, starts the game
 #   make test   installs what is missing, builds, runs every test (the sanitizer build included)
+# `make test` builds the ci preset (warnings are errors, -Wshadow) and the asan preset (address
+# and undefined-behaviour sanitizers, the standard library's checks, leak detection on).
 JOBS ?= $(shell nproc)
 BUILD := build/default
+CI := build/ci
 ASAN := build/asan
 CTEST_ENV := ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps build build-asan play test test-unit test-gui test-asan bench clean
+.PHONY: all deps build build-ci build-asan play test test-unit test-gui test-asan bench clean
 
 all: build
 
@@ -16,6 +19,10 @@ deps:
 build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
+
+build-ci: deps
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS)
 
 build-asan: deps
 	@cmake --preset asan >/dev/null
@@ -27,14 +34,14 @@ play: build
 test: test-unit test-gui test-asan
 	@echo "make test: all tests passed"
 
-test-unit: build
-	@cd $(BUILD) && $(CTEST_ENV) ctest -j $(JOBS) --output-on-failure -LE gui
+test-unit: build-ci
+	@cd $(CI) && $(CTEST_ENV) ctest -j $(JOBS) --output-on-failure -LE gui
 
-test-gui: build
-	@cd $(BUILD) && $(CTEST_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -L gui
+test-gui: build-ci
+	@cd $(CI) && $(CTEST_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -L gui
 
 test-asan: build-asan
-	@cd $(ASAN) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	@cd $(ASAN) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j $(JOBS) --output-on-failure -LE gui
 
 bench: build

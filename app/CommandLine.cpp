@@ -92,6 +92,31 @@ bool ParseInteger(const std::string& text, I& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+bool ParseSize(const std::string& v, int& width, int& height, std::string& error) {
+    const auto x = v.find('x');
+    if (x == std::string::npos || !ParseInteger(v.substr(0, x), width) || !ParseInteger(v.substr(x + 1), height) ||
+        width < 160 || height < 120 || width > 8192 || height > 8192) {
+        error = "--size needs WIDTHxHEIGHT (for example 1280x720), got '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ParseCameras(const std::string& v, int& cameras, std::string& error) {
+    if (!ParseInteger(v, cameras) || cameras < 0 || cameras > 8) {
+        error = "--cameras takes a number of fake cameras from 0 to 8, got '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+// --size and --cameras of a headless run.
+bool ReadDisplayOptions(const ArgReader& r, DisplayOptions& out, std::string& error) {
+    if (const std::string* v = r.Get("--size"); v && !ParseSize(*v, out.width, out.height, error)) return false;
+    if (const std::string* v = r.Get("--cameras"); v && !ParseCameras(*v, out.cameras, error)) return false;
+    return true;
+}
+
 } // namespace
 
 bool IsScenePath(const std::string& scene) {
@@ -101,7 +126,7 @@ bool IsScenePath(const std::string& scene) {
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
-                       "--ads-config", "--now", "--tz"},
+                       "--ads-config", "--size", "--cameras", "--now", "--tz"},
                 {});
     if (!r.Read(error)) return false;
     out.help = r.help;
@@ -165,7 +190,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         }
         out.seconds = s;
     }
-    return true;
+    return ReadDisplayOptions(r, out.display, error);
 }
 
 bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error) {
@@ -182,7 +207,8 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, 
 }
 
 bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
-    ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config"},
+    ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config",
+                       "--cameras"},
                 {"--fullscreen", "--mute", "--stats"});
     if (!r.Read(error)) return false;
     out.help = r.help;
@@ -208,14 +234,11 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
         error = "--after needs seconds, got '" + *v + "'";
         return false;
     }
-    if (const std::string* v = r.Get("--size")) {
-        const auto x = v->find('x');
-        if (x == std::string::npos || !ParseInteger(v->substr(0, x), out.width) ||
-            !ParseInteger(v->substr(x + 1), out.height) || out.width < 160 || out.height < 120 || out.width > 8192 ||
-            out.height > 8192) {
-            error = "--size needs WIDTHxHEIGHT (for example 1280x720), got '" + *v + "'";
-            return false;
-        }
+    if (const std::string* v = r.Get("--size"); v && !ParseSize(*v, out.width, out.height, error)) return false;
+    if (const std::string* v = r.Get("--cameras")) {
+        int n = 0;
+        if (!ParseCameras(*v, n, error)) return false;
+        out.cameras = n;
     }
     out.fullscreen = r.values.count("--fullscreen") > 0;
     out.mute = r.values.count("--mute") > 0;
@@ -226,6 +249,7 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
 const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
            "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
+           "                     [--size WxH] [--cameras N]\n"
            "                     [--now YYYY-MM-DDTHH:MM:SSZ] [--tz ZONE]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
@@ -241,6 +265,7 @@ const char* CheckUsage() {
 const char* MainUsage() {
     return "usage: drivetown [play] [--scene NAME] [--save FILE] [--seed N] [--size WxH] [--fullscreen] [--mute]\n"
            "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR] [--ads-config FILE]\n"
+           "                        [--cameras N]\n"
            "                                                              start the game\n"
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n";

@@ -7,6 +7,12 @@
 
 namespace dt {
 
+// The headless screen and the fake device cameras of a run.
+struct DisplayOptions {
+    int width = 1280, height = 720;   // --size WxH
+    int cameras = 0;                  // --cameras N: fake cameras with test patterns
+};
+
 struct SimOptions {
     std::string scene;    // a scene name (assets/scenes/<name>.json) or a file path
     std::string script;   // "" = no script
@@ -14,12 +20,13 @@ struct SimOptions {
     std::string dump;     // "" = no dump
     std::string assets;   // "" = the default asset root
     std::string adsConfig;   // "" = assets/config/ads.json
-    std::string now;         // "" = the system clock; else the wall clock starts at this UTC instant
+    std::string now;         // the UTC instant the wall clock starts at; "" = a fixed default, "system"
     std::string tz;          // "" = the TZ of the environment; else the local time zone of the run
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;
     std::optional<int> frames;      // run after the script
     std::optional<double> seconds;
+    DisplayOptions display;
     bool help = false;
 };
 
@@ -38,6 +45,7 @@ struct PlayOptions {
     double after = 3.0;
     long long seed = -1;              // -1: from the clock
     int width = 1280, height = 720;
+    std::optional<int> cameras;       // --cameras N: fake cameras instead of the device's
     bool fullscreen = false, mute = false, stats = false;
     bool help = false;
 };

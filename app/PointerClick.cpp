@@ -3,7 +3,7 @@
 #include "app/Targets.h"
 #include "engine/adsdk/AdOverlay.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/RunnerExtensions.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/backend/CanvasSystem.h"

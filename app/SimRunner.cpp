@@ -1,4 +1,5 @@
 #include "app/SimRunner.h"
+#include "engine/store/SaveStore.h"
 
 #include <cmath>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <memory>
 
 #include "app/AssetRootScope.h"
+#include "app/HeadlessPlatform.h"
 #include "app/PointerClick.h"
 #include "app/SimClock.h"
 #include "engine/adsdk/AdSdkConfig.h"
@@ -87,9 +89,9 @@ public:
         case StepKind::Move: Move(s); break;
         case StepKind::Activate: RequireObject(engine_, s.path).SetActive(s.value.get<bool>()); break;
         case StepKind::Store:
-            if (s.value.is_string()) engine_.Store().SetString(s.path, s.value.get<std::string>());
-            else if (s.value.is_null()) engine_.Store().DeleteKey(s.path);
-            else engine_.Store().SetInt(s.path, s.value.get<int32_t>());
+            if (s.value.is_string()) SaveStore::Of(engine_).SetString(s.path, s.value.get<std::string>());
+            else if (s.value.is_null()) SaveStore::Of(engine_).DeleteKey(s.path);
+            else SaveStore::Of(engine_).SetInt(s.path, s.value.get<int32_t>());
             break;
         case StepKind::Expect: {
             ++expectations_;
@@ -223,6 +225,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     Log::Clear();
     Statics::ResetAll();
     AdSdkConfig::SetPath(o.adsConfig);   // after the reset, which clears it
+    UseHeadlessPlatform(o.display);
     Input::Reset();
     Random::Seed(o.seed);
     Engine engine;
@@ -232,7 +235,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             err << kPrefix << "cannot open the store '" << o.save << "'\n";
             return SimBadInput;
         }
-        engine.SetStore(std::move(store));
+        engine.Service<SaveStore>().Set(std::move(store));
     }
     if (std::string clockError; !ApplySimClock(o, clockError)) {
         err << kPrefix << clockError << "\n";
@@ -263,6 +266,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         if (o.frames) run.Frames(*o.frames);
         if (o.seconds) run.Seconds(*o.seconds);
     }
+    Log::FlushRepeats(true);   // the dump shows every repeat counted so far
     if (!o.dump.empty() && !WriteDump(engine, o.dump, err)) code = SimBadInput;
     if (code == SimPassed)
         out << "ok: " << steps.size() << " step" << (steps.size() == 1 ? "" : "s") << ", " << run.Expectations()

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Synthesizes the game's sound clips into assets/Resources/Sounds and HitClips (committed as data).
 
-Run: python3 tools/synth_sounds.py   (only the Python standard library is needed)
+Run: python3 tools/synth_sounds.py [--out DIR]   (only the Python standard library is needed; DIR
+defaults to assets/Resources)
+
+Each file says that it is generated in its INFO comment (a LIST chunk after the samples).
 """
+import argparse
 import math
 import os
 import random
@@ -11,6 +15,16 @@ import wave
 
 RATE = 22050
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources")
+NOTE = b"Written by tools/synth_sounds.py: change the generator and run it again, not this file."
+
+
+def info_chunk(comment):
+    """A RIFF LIST/INFO chunk with one ICMT (comment) entry, NUL-terminated and padded to even size."""
+    text = comment + b"\0"
+    if len(text) % 2:
+        text += b"\0"
+    icmt = b"ICMT" + struct.pack("<I", len(text)) + text
+    return b"LIST" + struct.pack("<I", 4 + len(icmt)) + b"INFO" + icmt
 
 
 def write(folder, name, samples):
@@ -21,6 +35,10 @@ def write(folder, name, samples):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 30000)) for s in samples))
+    with open(path, "r+b") as f:
+        data = f.read() + info_chunk(NOTE)
+        f.seek(0)
+        f.write(data[:4] + struct.pack("<I", len(data) - 8) + data[8:])
 
 
 def tone(freqs, seconds, decay=4.0, shape=math.sin):
@@ -76,7 +94,37 @@ def city_loop(seconds):
     return out[: n - fade]
 
 
+def clang(partials, seconds, decay=7.0):
+    # A struck metal part: inharmonic partials that die away at different rates.
+    n = int(RATE * seconds)
+    return [sum(math.exp(-decay * (1 + k * 0.6) * i / RATE) * math.sin(2 * math.pi * f * i / RATE)
+                for k, f in enumerate(partials)) / len(partials) * min(1.0, i / 30.0) for i in range(n)]
+
+
+def knock(freq, seconds, seed):
+    # A hollow plastic knock: a short noise burst over a quickly falling tone.
+    burst = noise(seconds, decay=30, seed=seed, lowpass=0.5)
+    body = sweep(freq * 1.6, freq, seconds, decay=9)
+    return [0.6 * a + 0.7 * b for a, b in zip(burst, body)]
+
+
+def rattle(seconds, seed):
+    # Loose parts settling: a few ever weaker bursts.
+    out = []
+    for k, gap in enumerate((0.0, 0.07, 0.15, 0.26)):
+        part = noise(0.06, decay=40, seed=seed + k, lowpass=0.35)
+        start = int(gap * RATE)
+        out.extend([0.0] * (start + len(part) - len(out)))
+        for i, v in enumerate(part):
+            out[start + i] += v * (0.8 ** k)
+    return out + [0.0] * max(0, int(RATE * seconds) - len(out))
+
+
 def main():
+    global ROOT
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=ROOT, help="folder that receives Sounds/ and HitClips/")
+    ROOT = parser.parse_args().out
     write("Sounds", "pickup", tone([880, 1320], 0.35, decay=8))
     write("Sounds", "jerrycan", sweep(300, 900, 0.4))
     write("Sounds", "checkpoint", tone([660, 990, 1320], 0.6, decay=5))
@@ -91,9 +139,11 @@ def main():
     write("Sounds", "coin", tone([988, 1319], 0.3, decay=9))
     write("Sounds", "horn", tone([400, 500], 0.5, decay=1, shape=lambda x: 1 if math.sin(x) > 0 else -1))
     write("Sounds", "gameover", sweep(600, 200, 1.0, decay=1.5))
-    write("HitClips", "hit1", noise(0.3, seed=1))
-    write("HitClips", "hit2", noise(0.4, seed=2, lowpass=0.4))
-    write("HitClips", "hit3", noise(0.25, seed=3, lowpass=0.1))
+    # Props knocked by cars (a random one per hit): plastic, metal, a dull thud, loose parts.
+    write("HitClips", "hit1", knock(320, 0.25, seed=1))
+    write("HitClips", "hit2", clang([523, 1247, 2093, 3311], 0.6))
+    write("HitClips", "hit3", [a + b for a, b in zip(noise(0.3, decay=12, seed=3, lowpass=0.08), sweep(110, 45, 0.3, decay=6))])
+    write("HitClips", "hit4", rattle(0.4, seed=4))
 
 
 if __name__ == "__main__":

@@ -9,12 +9,11 @@ class Input {
 public:
     static float GetAxis(const std::string& name);
     static void SetAxis(const std::string& name, float value);
-    // Buttons by name ("camera", "reset", "back", ...): held, and pressed during this frame.
+    // Buttons by name ("camera", "reset", "back", ...): held, and pressed during this frame. A
+    // press set before a frame begins is "down" for that one frame (by the engine's frame count).
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);
     static void SetButton(const std::string& name, bool held);
-    // Called by the engine at the start of every frame: "down" edges last one frame.
-    static void BeginFrame();
     static void Reset();
     // Whether the device reports an accelerometer (tilt steering).
     static bool HasAccelerometer();

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/ui/Widgets.h"
+#include "engine/core/ButtonBinding.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace dt {
 

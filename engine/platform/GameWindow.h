@@ -15,7 +15,7 @@ class Engine;
 
 struct GameWindowOptions {
     std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
-    std::string save;                  // the save file; empty: DefaultSavePath()
+    std::string save;                  // the save file; empty: KeyValueStore::DefaultPath()
     std::optional<std::uint64_t> seed; // random numbers; none: from the clock
     int width = 1280;
     int height = 720;
@@ -24,6 +24,7 @@ struct GameWindowOptions {
     std::string screenshot;            // set: render, write this PNG after `after` seconds, quit
     double after = 3.0;                // seconds of real time
     bool stats = false;                // print frames per second and draw calls on quit
+    std::optional<int> fakeCameras;    // set: that many fake cameras instead of the device's
     // Called before every frame with the seconds of real time since the first one (tests and
     // benchmarks press buttons here).
     std::function<void(Engine&, double seconds)> everyFrame;
@@ -37,9 +38,5 @@ inline constexpr int kWindowNoDisplay = 3;  // no display or no OpenGL 3.3: run 
 // Runs until the window closes (or the screenshot is written). Messages for the player go to
 // `out` and `err`, one line each.
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err);
-
-// $XDG_DATA_HOME/drivetown/save.db, else ~/.local/share/drivetown/save.db; empty when neither
-// is known.
-std::string DefaultSavePath();
 
 } // namespace dt

@@ -14,10 +14,12 @@
 namespace dt {
 
 // An override key "Path:Type.field" (a component field) or "Path.property" (an object property);
-// ":Type.field" and ".property" name the instance root.
+// ":Type.field" and ".property" name the instance root, and "Type[1]" the second component of
+// that type on the object.
 struct OverrideKey {
     std::string path;
     std::string type;     // empty for an object property
+    int index = 0;        // which component of that type, 0 for the first
     std::string member;   // field or property name
 };
 std::optional<OverrideKey> ParseOverrideKey(const std::string& key, std::string& error);

@@ -137,11 +137,13 @@ public:
             for (const auto& rec : components_) {
                 auto* c = static_cast<Component*>(HandleTable::Resolve(rec.component));
                 if (!c) continue;
-                for (const FieldInfo* f : rec.type->Fields())
-                    if (f->IsRequired() && !rec.failed.count(f->Name()) &&
-                        (!rec.seen.count(f->Name()) || f->IsUnset(*c)))
-                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
-                                                  rec.type->Name(), c->Path()));
+                for (const FieldInfo* f : rec.type->Fields()) {
+                    if (!f->IsRequired() || rec.failed.count(f->Name()) || !f->Applies(*c)) continue;
+                    const std::string why = rec.seen.count(f->Name()) ? f->Unmet(*c) : "is not set";
+                    if (!why.empty())
+                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' {}", f->Name(),
+                                                  rec.type->Name(), c->Path(), why));
+                }
             }
         reads_.clear();
         components_.clear();
@@ -188,7 +190,11 @@ public:
         return true;
     }
 
-    void Error(const Where& at, const std::string& message) { errors_.push_back({*at.file, at.pointer, message}); }
+    // A fault inside a template is reported once, not once for every instance of it.
+    void Error(const Where& at, const std::string& message) {
+        DataError e{*at.file, at.pointer, message};
+        if (reported_.insert(e.ToString()).second) errors_.push_back(std::move(e));
+    }
     const std::vector<SceneObject*>& Roots() const { return roots_; }
 
 private:
@@ -325,7 +331,8 @@ private:
             return nullptr;
         }
         Site* site = &sites_.emplace_back();
-        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, errors_);
+        std::vector<DataError> editErrors;
+        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, editErrors);
         site->writtenIn = at.scope;
         keep_.push_back(source->keep);
         const std::string* file = &files_.emplace_back(source->file);
@@ -341,9 +348,10 @@ private:
             else Error(at.At("/name"), "a name must be a non-empty string without '/'");
         }
         ReadProperties(*root, def, at);
-        for (const auto& c : site->edits.components) 
+        for (const auto& c : site->edits.components)
             AddComponent(*root, *c.definition, {at.file, c.pointer, at.scope});
-        site->edits.ReportUnused(errors_);
+        site->edits.ReportUnused(editErrors);
+        for (const auto& e : editErrors) Error({&e.file, e.pointer, nullptr}, e.message);
         for (const auto& o : site->edits.overrides) ApplyOverride(*site, o, at);
         return root;
     }
@@ -365,10 +373,11 @@ private:
             ReadProperty(*target, o.key.member, *o.value, at);
             return;
         }
-        Component* c = target->FindComponent(o.key.type);
+        Component* c = NthComponent(*target, o.key.type, o.key.index);
         if (!c || !c->Type()) {
+            const std::string which = o.key.index ? fmt::format("{}[{}]", o.key.type, o.key.index) : o.key.type;
             Error(at, "'" + (o.key.path.empty() ? target->Name() : o.key.path) + "' of template '" +
-                          site.edits.templateName + "' has no " + o.key.type);
+                          site.edits.templateName + "' has no " + which);
             return;
         }
         if (o.key.member == "enabled") {
@@ -383,6 +392,19 @@ private:
             return;
         }
         reads_.push_back({c->GetHandle(), c->Type(), nullptr, f, o.value, at});
+    }
+
+    // The index-th component of the object that is of the type (or derives from it).
+    static Component* NthComponent(const SceneObject& obj, const std::string& typeName, int index) {
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) return nullptr;
+        for (const auto& c : obj.Components())
+            for (const TypeInfo* t = c->Type(); t; t = t->Base())
+                if (t == type) {
+                    if (index-- == 0) return c.get();
+                    break;
+                }
+        return nullptr;
     }
 
     // The object's own tag, active flag and placement from a definition.
@@ -404,7 +426,7 @@ private:
         }
         Vector3 v;
         std::string e;
-        if (!Codec<Vector3>::Read(value, v, *this, e)) {
+        if (!ReadValue(value, v, *this, e)) {
             Error(at, e);
             return;
         }
@@ -463,6 +485,7 @@ private:
     std::vector<std::shared_ptr<const Json>> keep_;
     std::vector<std::pair<std::string, std::string>> expanding_;   // "$Name", its file#pointer
     Site* scope_ = nullptr;
+    std::set<std::string> reported_;
     std::shared_ptr<const Json> docShared_;   // one shared copy of the document for its templates
 };
 
@@ -548,6 +571,12 @@ std::optional<SpawnTemplate> SceneLoader::LoadSharedTemplate(const std::string& 
     return tpl;
 }
 
+void SceneLoader::ClearTemplateCache() {
+    auto& cache = Templates();
+    std::lock_guard lock(cache.mutex);
+    cache.byName.clear();
+}
+
 void SceneLoader::PreloadTemplates(const Json& doc) {
     if (!doc.is_object()) return;
     std::set<std::string> seen;
@@ -620,7 +649,12 @@ std::vector<DataError> SceneLoader::Check(const std::string& path) {
                 scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
                 if (scope->root) b.ReadFields();
             }
-    return errors;
+    // A template that the scene also instances was checked twice: keep each problem once.
+    std::set<std::string> seen;
+    std::vector<DataError> unique;
+    for (auto& e : errors)
+        if (seen.insert(e.ToString()).second) unique.push_back(std::move(e));
+    return unique;
 }
 
 SceneObject* Engine::Instantiate(const SpawnTemplate& tpl, const Vector3& position, const Quaternion& rotation,

@@ -11,7 +11,7 @@
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/stock/FollowCamera.h"
 #include "engine/stock/TutorialController.h"
 #include "engine/vehicle/EngineSound.h"
@@ -19,7 +19,7 @@
 #include "game/audio/VRAudioPlayer.h"
 #include "game/drive/BestScore.h"
 #include "game/drive/ClockText.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/drive/GameUIController.h"
 #include "game/economy/RewardedVideoController.h"
 #include "game/frontend/VRSelect.h"
@@ -39,7 +39,7 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("countPickUpItems", &VRGame::countPickUpItems);
 
     type.Field("checkpointContainer", &VRGame::checkpointContainer, Required);
-    type.Field("checkpoints", &VRGame::checkpoints, Required);
+    type.Field("checkpoints", &VRGame::checkpoints, RequiredNonEmpty).When("gameType", "Checkpoints");
     type.Field("nextCheckpoint", &VRGame::nextCheckpoint);
     type.Field("nextCheckpointIndex", &VRGame::nextCheckpointIndex);
     type.Field("ArrowPointer", &VRGame::ArrowPointer, Required);
@@ -50,7 +50,7 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("scene3D", &VRGame::scene3D, Required);
     type.Field("carController", &VRGame::carController);
     type.Field("car", &VRGame::car, Optional);   // only levels without the shared car have one
-    type.Field("viewsCarInside", &VRGame::viewsCarInside, Required);
+    type.Field("viewsCarInside", &VRGame::viewsCarInside, RequiredNonEmpty);
     // Open switches the views before it picks the vehicle's interior, so a level starts with one.
     type.Field("carInside", &VRGame::carInside, Required);
     type.Field("bodies", &VRGame::bodies, Optional);   // may be shorter than the vehicle list
@@ -81,8 +81,8 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("timerCountdown", &VRGame::timerCountdown);
     type.Field("countdownSprite", &VRGame::countdownSprite, Required);
     type.Field("countdownScale", &VRGame::countdownScale, Required);
-    type.Field("countdown", &VRGame::countdown, Required);
-    type.Field("countDownSounds", &VRGame::countDownSounds, Required);
+    type.Field("countdown", &VRGame::countdown, RequiredNonEmpty);
+    type.Field("countDownSounds", &VRGame::countDownSounds, RequiredNonEmpty);
 
     type.Field("pickUpItemSound", &VRGame::pickUpItemSound, Required);
     type.Field("startEngine", &VRGame::startEngine, Required);
@@ -126,7 +126,7 @@ void VRGame::Start() { GameUI = GameUIController::Instance; }
 
 void VRGame::Open(int32_t index) {
     if (is2dMode) {
-        carInside = Entry(viewsCarInside, index, "viewsCarInside");
+        carInside = At(viewsCarInside, index, "viewsCarInside");
         carInside->SetActive(true);
     } else {
         isStart = true;
@@ -140,8 +140,8 @@ void VRGame::Open(int32_t index) {
         carController = &PartOf<VehicleController>(*carDummy, "VehicleController");
         if (isCountdown) PartOf<VehicleInput>(*carDummy, "VehicleInput").SetEnabled(false);
         if (gameType == GameType::LimitedFuel) carController->SetEnabled(false);
-        carInside = Entry(viewsCarInside, index, "viewsCarInside");
-        if (index < static_cast<int64_t>(bodies.size())) Entry(bodies, index, "bodies")->SetActive(true);
+        carInside = At(viewsCarInside, index, "viewsCarInside");
+        if (index < static_cast<int64_t>(bodies.size())) At(bodies, index, "bodies")->SetActive(true);
     } else {
         carController = &PartOf<VehicleController>(*car, "VehicleController");
     }
@@ -246,10 +246,10 @@ void VRGame::ArrowStep() {
 }
 
 bool VRGame::EnterCountdownWindow(int picture, int sound, bool resetTween) {
-    const std::shared_ptr<Sprite>& next = Entry(countdown, picture, "countdown");
+    const std::shared_ptr<Sprite>& next = At(countdown, picture, "countdown");
     if (countdownSprite->sprite == next) return false;   // this window has run already
     countdownSprite->SetSprite(next);
-    PlayOnce(Entry(countDownSounds, sound, "countDownSounds"));
+    PlayOnce(At(countDownSounds, sound, "countDownSounds"));
     if (resetTween) countdownScale->ResetToBeginning();
     countdownScale->PlayForward();
     return true;
@@ -354,7 +354,7 @@ void VRGame::NextCheckpoint(SceneObject* currentCheckpoint) {
     const int64_t count = static_cast<int64_t>(checkpoints.size());
     if (nextCheckpointIndex < count - 1) {
         nextCheckpointIndex += 1;
-        nextCheckpoint = Entry(checkpoints, nextCheckpointIndex, "checkpoints");
+        nextCheckpoint = At(checkpoints, nextCheckpointIndex, "checkpoints");
         currentCheckpoint->SetActive(false);
         nextCheckpoint->SetActive(true);
     } else if (static_cast<int64_t>(nextCheckpointIndex) + 1 == count) {

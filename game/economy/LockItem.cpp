@@ -5,6 +5,7 @@
 #include "engine/core/SafeMath.h"
 #include "engine/core/Statics.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "game/ads/AdsManager.h"
 #include "game/economy/RewardedVideoController.h"
 
@@ -55,7 +56,7 @@ void LockItem::OnDisable() {
 void LockItem::InitLockItem() {
     RVC = RewardedVideoController::Instance;
     storageKey = KeyFor(typeLock, itemIndex);
-    available = Object().GetEngine().Store().GetInt(storageKey, 0) == 1;
+    available = SaveStore::Of(Object().GetEngine()).GetInt(storageKey, 0) == 1;
     if (!isInitialized) {
         isInitialized = true;
         return;
@@ -67,7 +68,7 @@ void LockItem::InitLockItem() {
     }
     if (available) return;
     available = false;
-    Object().GetEngine().Store().SetInt(storageKey, 0);
+    SaveStore::Of(Object().GetEngine()).SetInt(storageKey, 0);
     UpdateLockUI(false);
 }
 
@@ -89,7 +90,7 @@ void LockItem::ShowLockDialog() {
 
 void LockItem::Unlock() {
     available = true;
-    Object().GetEngine().Store().SetInt(storageKey, 1);
+    SaveStore::Of(Object().GetEngine()).SetInt(storageKey, 1);
     UpdateLockUI(true);
     AdsManager::OnRewardedVideoShown.Remove(this, &LockItem::Unlock);
     if (!OnLockItemUnlock.Empty()) OnLockItemUnlock.Raise();
@@ -97,7 +98,7 @@ void LockItem::Unlock() {
 
 void LockItem::Lock() {
     available = false;
-    Object().GetEngine().Store().SetInt(storageKey, 0);
+    SaveStore::Of(Object().GetEngine()).SetInt(storageKey, 0);
     UpdateLockUI(false);
 }
 

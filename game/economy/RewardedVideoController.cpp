@@ -9,8 +9,9 @@
 #include "engine/core/SafeMath.h"
 #include "engine/core/Statics.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "game/ads/AdsManager.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/economy/LockItem.h"
 #include "game/economy/TimeBasedItem.h"
 
@@ -131,7 +132,7 @@ void RVC::OnDisable() {
 // --- balance ---
 
 void RVC::InitBalance() {
-    KeyValueStore& store = Object().GetEngine().Store();
+    KeyValueStore& store = SaveStore::Of(Object().GetEngine());
     startCurrency = currency;
     currency = store.GetInt(CurrencyKey, 0);
     if (currency == 0 && debug) {
@@ -162,7 +163,7 @@ int32_t RVC::GetItemRewardMultiplierByIndex(int32_t itemIndex) const {
     return TruncToInt(static_cast<double>(At(itemsRewardMultiplier, itemIndex)));
 }
 
-void RVC::SaveCurrency() { Object().GetEngine().Store().SetInt(CurrencyKey, currency); }
+void RVC::SaveCurrency() { SaveStore::Of(Object().GetEngine()).SetInt(CurrencyKey, currency); }
 
 void RVC::UpdateCurrencyUI() { currencyLabel->SetText(std::to_string(currency)); }
 
@@ -217,7 +218,7 @@ void RVC::InitLockItems() {
             }
             // The first read above used the position number; the stored state of a shop
             // vehicle lives under its shop number, and the video reward counts that state.
-            item.available = Object().GetEngine().Store().GetInt(LockItem::KeyFor(TypeOfLock::Shop, item.itemIndex), 0) == 1;
+            item.available = SaveStore::Of(Object().GetEngine()).GetInt(LockItem::KeyFor(TypeOfLock::Shop, item.itemIndex), 0) == 1;
             shopItems.push_back(Ref<LockItem>(&item));
             ++k;
         }

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "game/ads/AdsManager.h"
 #include "game/economy/RewardedVideoController.h"
 
@@ -44,7 +45,7 @@ void TimeBasedItem::Start() {
 void TimeBasedItem::Update() { UpdateIndicator(); }
 
 LocalDate TimeBasedItem::ReadStoredDate(const LocalDate& fallback) const {
-    const KeyValueStore& store = Object().GetEngine().Store();
+    const KeyValueStore& store = SaveStore::Of(Object().GetEngine());
     const std::string key = StorageKey();
     if (!store.HasKey(key)) return fallback;
     const std::string text = store.GetString(key, "");
@@ -120,7 +121,7 @@ void TimeBasedItem::OnVideoShown() {
 }
 
 void TimeBasedItem::UpdateLastTime() {
-    Object().GetEngine().Store().SetString(StorageKey(), std::to_string(WallClock::ToLocalDateValue(currentDate.utcTicks)));
+    SaveStore::Of(Object().GetEngine()).SetString(StorageKey(), std::to_string(WallClock::ToLocalDateValue(currentDate.utcTicks)));
     oldDate = currentDate;
 }
 

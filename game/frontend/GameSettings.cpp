@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Statics.h"
+#include "engine/platform/DeviceCameras.h"
 
 namespace dt {
 
@@ -13,6 +14,8 @@ void GameSettings::Describe(TypeBuilder<GameSettings>& type) {
     type.Field("totalDistancePrefName", &GameSettings::totalDistancePrefName);
     type.Field("currentDistancePrefName", &GameSettings::currentDistancePrefName);
     type.Field("selectedCar", &GameSettings::selectedCar);
+    type.Field("deviceCamera", &GameSettings::deviceCamera);
+    type.Operation("ToggleDeviceCamera", &GameSettings::ToggleDeviceCamera);
     type.Operation("ReloadNormalBanner", &GameSettings::ReloadNormalBanner);
     type.Operation("ShowInterstitialBanner", &GameSettings::ShowInterstitialBanner);
     type.Operation("SaveToLeaderBoard", &GameSettings::SaveToLeaderBoard);
@@ -30,6 +33,12 @@ void GameSettings::OnCreate() {
         Object().GetEngine().KeepAcrossLoads(&Object());
     }
     selectedCar = 0;
+    if (Instance.Get() == this) DeviceCameras::SetAllowedByPlayer(deviceCamera);
+}
+
+void GameSettings::ToggleDeviceCamera() {
+    deviceCamera = !deviceCamera;
+    DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
 
 } // namespace dt

@@ -21,6 +21,7 @@ public:
     std::string totalDistancePrefName = "TotalDistance";
     std::string currentDistancePrefName = "CurrentDistance";
     int32_t selectedCar = 0;   // set to 0 on creation
+    bool deviceCamera = true;  // the player lets the game use the device camera
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;
@@ -29,6 +30,8 @@ public:
     void ReloadNormalBanner() {}
     void ShowInterstitialBanner() {}
     void SaveToLeaderBoard() {}
+    // Switches the device camera on or off for the scenes loaded from now on.
+    void ToggleDeviceCamera();
 };
 
 } // namespace dt

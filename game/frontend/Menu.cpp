@@ -7,7 +7,7 @@ namespace dt {
 void Menu::Describe(TypeBuilder<Menu>& type) {
     type.Field("ChooseLevel", &Menu::ChooseLevel, Required);
     type.Field("MenuLevel", &Menu::MenuLevel, Required);
-    type.Field("Modes", &Menu::Modes, Required);
+    type.Field("Modes", &Menu::Modes, RequiredNonEmpty);
     type.Operation("Play", &Menu::Play);
     type.Operation("SwitchRight", &Menu::SwitchRight);
     type.Operation("SwitchLeft", &Menu::SwitchLeft);

@@ -1,4 +1,5 @@
 #include "engine/platform/GameWindow.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/backend/OpenAlOutput.h"
@@ -8,7 +9,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
-#include "engine/platform/Screen.h"
+#include "engine/platform/DeviceCameras.h"
+#include "engine/platform/FakeCameraBackend.h"
+#include "engine/platform/Links.h"
+#include "engine/platform/backend/V4l2Cameras.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/GlRenderer.h"
@@ -28,6 +33,13 @@ bool IsPath(const std::string& scene) {
     return scene.find('/') != std::string::npos || (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0);
 }
 
+// The device's cameras and the desktop's link handler, or fake cameras when asked for.
+void UseDesktopPlatform(const GameWindowOptions& options) {
+    if (options.fakeCameras) DeviceCameras::SetBackend(std::make_unique<FakeCameraBackend>(*options.fakeCameras));
+    else DeviceCameras::SetBackend(MakeV4l2Cameras());
+    Links::SetLauncher(MakeXdgOpenLauncher());
+}
+
 glm::ivec2 WindowSize(SDL_Window* w) {
     int x = 0, y = 0;
     SDL_GetWindowSize(w, &x, &y);
@@ -35,13 +47,6 @@ glm::ivec2 WindowSize(SDL_Window* w) {
 }
 
 } // namespace
-
-std::string DefaultSavePath() {
-    namespace fs = std::filesystem;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "drivetown" / "save.db").string();
-    if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share/drivetown/save.db").string();
-    return {};
-}
 
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err) {
     WindowOptions wo;
@@ -63,15 +68,13 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         Engine engine;
         if (options.seed) Random::Seed(*options.seed);
         else Random::Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-        const std::string savePath = options.save.empty() ? DefaultSavePath() : options.save;
-        if (!savePath.empty()) {
-            auto store = KeyValueStore::Open(savePath);
-            if (!store) {
-                err << "drivetown: cannot open the save file '" << savePath << "'\n";
-                return kWindowBadInput;
-            }
-            engine.SetStore(std::move(store));
+        const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
+        auto store = KeyValueStore::Open(savePath);
+        if (!store) {
+            err << "drivetown: cannot open the save file '" << savePath << "'\n";
+            return kWindowBadInput;
         }
+        engine.Service<SaveStore>().Set(std::move(store));
 
         auto& rs = RenderSystem::Of(engine);
         rs.SetRenderer(renderer.get());
@@ -95,6 +98,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         const glm::ivec2 drawable = renderer->DrawableSize();
         Screen::SetSize(drawable.x, drawable.y);
         Screen::SetSleepTimeout(Screen::NeverSleep);
+        UseDesktopPlatform(options);
 
         auto& scenes = SceneManager::Get();
         scenes.SetWaitForWorker(false);

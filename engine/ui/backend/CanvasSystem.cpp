@@ -1,6 +1,6 @@
 #include "engine/ui/backend/CanvasSystem.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Widgets.h"
 
@@ -221,7 +221,10 @@ void CanvasSystem::Draw(Renderer& r) {
                 r.DrawOverlay(q);
             } else if (const auto* tex = dynamic_cast<const TextureWidget*>(c); Live(tex)) {
                 OverlayQuad q = base;
-                q.texture = tex->GetTexture() ? rs.TextureOf(tex->GetTexture()) : rs.TextureOf(tex->placeholder);
+                // A texture without pixels yet (a camera before its first frame) shows the placeholder.
+                q.texture = rs.TextureOf(tex->GetTexture());
+                if (q.texture) q.flipX = q.flipX != tex->flipX;
+                else q.texture = rs.TextureOf(tex->placeholder);
                 if (q.texture) r.DrawOverlay(q);
             } else if (const auto* label = dynamic_cast<const TextLabel*>(c); Live(label) && !label->text.empty()) {
                 TextStyle style;

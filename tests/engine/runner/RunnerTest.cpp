@@ -19,6 +19,7 @@
 #include "engine/scene/RunnerExtensions.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/Scratch.h"
 
 namespace dt {
 
@@ -80,10 +81,7 @@ struct Result {
 class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
-        dir = fs::temp_directory_path() /
-              ("dt-runner-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = dt::test::ScratchDir("runner");
         fs::create_directories(dir / "scenes");
         Write("scenes/Main.json", kMainScene);
         Write("scenes/Second.json", R"({"format": 1, "objects": [{"name": "Other"}]})");
@@ -238,6 +236,12 @@ TEST_F(RunnerTest, ExitCodesAndMessages) {
         {{"--scene", "Main", "--frames", "1", "--seconds", "1"}, "", 2, "give --frames or --seconds, not both"},
         {{"--script", "x.json"}, "", 2, "--scene NAME_OR_FILE is required"},
         {{"--scene", "Main", "--bogus"}, "", 2, "unknown option '--bogus'"},
+        {{"--scene", "Main", "--size", "1280"}, "", 2, "--size needs WIDTHxHEIGHT"},
+        {{"--scene", "Main", "--cameras", "-1"}, "", 2, "--cameras takes a number of fake cameras from 0 to 8"},
+        {{"--scene", "Main", "--cameras", "2", "--size", "720x1280"},
+         R"([{"expect": "cameras:count", "equals": 2}, {"expect": "opened:https://x.org", "equals": 0}])", 0, ""},
+        {{}, R"([{"cameraPermission": "maybe"}])", 2, "\"cameraPermission\" takes one of: grant, refuse, ask"},
+        {{}, R"([{"expect": "fog:thick", "equals": 1}])", 2, "unknown target 'fog:thick'"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args.empty() ? std::vector<std::string>{"--scene", "Main"} : c.args;

@@ -20,6 +20,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 using dt::KeyValueStore;
@@ -55,9 +56,7 @@ std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dt-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = dt::test::ScratchDir("store");
         Log::Clear();
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -142,7 +141,7 @@ TEST_P(StoreValues, TypedValuesDefaultsAndDeletion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InMemoryAndFile, StoreValues, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "File" : "InMemory"; });
+                         [](const auto& param) { return param.param ? "File" : "InMemory"; });
 
 // ---- persistence --------------------------------------------------------------------------
 
@@ -304,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InvalidFile,
                                            InvalidFileCase{"TinyGarbage", TinyGarbageFile},
                                            InvalidFileCase{"OtherLayout", OtherLayoutFile},
                                            InvalidFileCase{"DamagedStore", DamagedStoreFile}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Journal files next to an invalid file are part of it and move with it; left behind, SQLite
 // would delete or replay them when it creates the fresh store.

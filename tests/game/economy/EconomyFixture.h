@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/WallClock.h"
+#include "engine/store/SaveStore.h"
 #include "game/economy/LockItem.h"
 #include "game/economy/RewardedVideoController.h"
 #include "game/economy/TimeBasedItem.h"
@@ -74,7 +75,7 @@ protected:
         Log::Clear();
         Statics::ResetAll();
         engine = std::make_unique<Engine>();
-        if (!save.empty()) engine->SetStore(KeyValueStore::Open(save));
+        if (!save.empty()) engine->Service<SaveStore>().Set(KeyValueStore::Open(save));
         if (clockSet) WallClock::Set(now);
     }
     static std::string ScratchFile(const std::string& name) {
@@ -88,7 +89,7 @@ protected:
     std::string Text(const std::string& path) { return Find(path)->GetComponent<TextLabel>()->text; }
     bool Active(const std::string& path) { return Find(path)->ActiveInHierarchy(); }
     int Played(const std::string& clip) { return engine->Service<AudioSystem>().TimesPlayed(clip); }
-    KeyValueStore& Store() { return engine->Store(); }
+    KeyValueStore& Store() { return SaveStore::Of(*engine); }
     void Show(size_t g, size_t p, bool shown = true) { Find(Card(g, p))->SetActive(shown); }
 };
 

@@ -1,7 +1,6 @@
 // Menu and VRSelect carousels and screens, the play button into the driving game, the controls
 // dialog and the settings holder across scene loads.
 #include "engine/core/Time.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/Widgets.h"
 #include "game/drive/VRGame.h"
 #include "game/frontend/GameSettings.h"
@@ -51,7 +50,6 @@ const char* kDrivingGame = R"(,
 
 class SelectionTest : public EngineTest {
 protected:
-    SelectionTest() { LinkPhysicsComponents(); }
     bool Active(const std::string& path) { return Find(path)->ActiveSelf(); }
     // Index of the only active card, or -1 when not exactly one is active.
     int ShownCard(int n) {
@@ -151,12 +149,12 @@ TEST_F(SelectionTest, PlayOpensTheDrivingGameWithTheCardShownThenShowsTheHud) {
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(SelectionTest, PlayInATaxiLevelOnlyLogsThatThereIsNoTaxiGame) {
+TEST_F(SelectionTest, PlayInATaxiLevelWithoutATaxiGameNeverTouchesTheDrivingGame) {
     LoadScene(SelectScene(2, R"(, "New": true)", kDrivingGame));
     Frames(1);
     Find("UI/Select/Play")->GetComponent<Button>()->Click();
     EXPECT_EQ(Errors(), 1);
-    EXPECT_EQ(Errors("VRSelect.Load on 'UI': this level has no taxi game"), 1);
+    EXPECT_EQ(Errors("VRSelect.Load on 'UI'"), 1);
     EXPECT_FALSE(VRGame::Instance->isStart);   // the driving game is never touched
     EXPECT_EQ(Time::TimeScale(), 0.0f);
     EXPECT_TRUE(Active("UI/Select"));
