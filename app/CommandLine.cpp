@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/RunLimits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -127,10 +129,11 @@ bool IsScenePath(const std::string& scene) {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
                        "--ads-config", "--size", "--cameras", "--now", "--tz"},
-                {});
+                {"--durable"});
     if (!r.Read(error)) return false;
     out.help = r.help;
     if (out.help) return true;
+    out.durable = r.values.count("--durable") > 0;
     if (!r.positional.empty()) {
         error = "unexpected argument '" + r.positional.front() + "'";
         return false;
@@ -176,16 +179,17 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
     }
     if (frames) {
         int n = 0;
-        if (!ParseInteger(*frames, n) || n < 0) {
-            error = "--frames takes a whole number from 0, got '" + *frames + "'";
+        if (!ParseInteger(*frames, n) || n < 0 || n > kMaxRunFrames) {
+            error = "--frames takes a whole number from 0 to " + std::to_string(kMaxRunFrames) + ", got '" + *frames + "'";
             return false;
         }
         out.frames = n;
     }
     if (seconds) {
         double s = 0;
-        if (!ParseNumber(*seconds, s) || s < 0.0) {
-            error = "--seconds takes a number from 0, got '" + *seconds + "'";
+        if (!ParseNumber(*seconds, s) || s < 0.0 || FramesFor(s, out.dt) < 0) {
+            error = "--seconds takes a number from 0 that makes at most " + std::to_string(kMaxRunFrames) +
+                    " frames at --dt, got '" + *seconds + "'";
             return false;
         }
         out.seconds = s;
@@ -209,7 +213,7 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, 
 bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
     ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config",
                        "--cameras"},
-                {"--fullscreen", "--mute", "--stats"});
+                {"--fullscreen", "--mute", "--stats", "--durable", "--no-save"});
     if (!r.Read(error)) return false;
     out.help = r.help;
     if (!r.positional.empty()) {
@@ -243,13 +247,19 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
     out.fullscreen = r.values.count("--fullscreen") > 0;
     out.mute = r.values.count("--mute") > 0;
     out.stats = r.values.count("--stats") > 0;
+    out.durable = r.values.count("--durable") > 0;
+    out.noSave = r.values.count("--no-save") > 0;
+    if (out.noSave && (out.durable || !out.save.empty())) {
+        error = "--no-save goes with neither --save nor --durable";
+        return false;
+    }
     return true;
 }
 
 const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
            "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
-           "                     [--size WxH] [--cameras N]\n"
+           "                     [--size WxH] [--cameras N] [--durable]\n"
            "                     [--now YYYY-MM-DDTHH:MM:SSZ] [--tz ZONE]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
@@ -265,7 +275,7 @@ const char* CheckUsage() {
 const char* MainUsage() {
     return "usage: drivetown [play] [--scene NAME] [--save FILE] [--seed N] [--size WxH] [--fullscreen] [--mute]\n"
            "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR] [--ads-config FILE]\n"
-           "                        [--cameras N]\n"
+           "                        [--cameras N] [--durable | --no-save]\n"
            "                                                              start the game\n"
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n";

@@ -26,6 +26,7 @@ struct SimOptions {
     float dt = 1.0f / 60.0f;
     std::optional<int> frames;      // run after the script
     std::optional<double> seconds;
+    bool durable = false;   // --save flushed to the disk at every write
     DisplayOptions display;
     bool help = false;
 };
@@ -47,6 +48,8 @@ struct PlayOptions {
     int width = 1280, height = 720;
     std::optional<int> cameras;       // --cameras N: fake cameras instead of the device's
     bool fullscreen = false, mute = false, stats = false;
+    bool durable = false;             // every save flushed to the disk
+    bool noSave = false;              // nothing is saved (another copy of the game has the save)
     bool help = false;
 };
 

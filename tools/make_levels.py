@@ -383,7 +383,7 @@ def route(name, points, corners, per_route, spawns, colour):
 
 @template("Traffic")
 def traffic(debug_markers=False):
-    """The Traffic holder with its routes: 24 AI cars on six rings."""
+    """The Traffic holder with its routes: 30 AI cars on six rings."""
     routes = []
     for half, per, spawns in RINGS:
         for clockwise in (True, False):
@@ -1245,6 +1245,8 @@ def taxi_level():
         ]),
         instance("$LoadingOverlay"),
     ]
+    for part in LEVEL_PARTS:   # the city's props and signs, as in every driving level
+        objects += part("Taxi", None)
     return {"generated": NOTE, "format": 1, "objects": objects}
 
 

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Text.h"
+
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -55,6 +57,8 @@ bool Over(double since, double now) { return now < since || now - since >= kRepe
 } // namespace
 
 void Log::Write(LogLevel level, std::string text) {
+    // One line per entry whatever the text quotes: control characters are escaped.
+    text = Printable(text);
     const double now = Time::RealTimeExact();
     auto& s = State();
     std::lock_guard lock(s.mutex);

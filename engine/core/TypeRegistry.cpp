@@ -1,5 +1,7 @@
 #include "engine/core/TypeRegistry.h"
 
+#include "engine/core/Text.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -24,10 +26,12 @@ Registry& R() {
 }
 } // namespace
 
+// Control characters in any part (a type name with a newline, say) are escaped, so one error
+// is always one line.
 std::string DataError::ToString() const {
-    std::string s = file;
-    if (!pointer.empty()) s += ": " + pointer;
-    return s + ": " + message;
+    std::string s = Printable(file);
+    if (!pointer.empty()) s += ": " + Printable(pointer);
+    return s + ": " + Printable(message);
 }
 
 Json FieldInfo::Write(const Component& c) const { return codec_.Write(Address(c)); }

@@ -16,6 +16,8 @@ class Engine;
 struct GameWindowOptions {
     std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
     std::string save;                  // the save file; empty: KeyValueStore::DefaultPath()
+    bool durable = false;              // every save flushed to the disk (survives a power cut)
+    bool noSave = false;               // play with an in-memory store: nothing is saved
     std::optional<std::uint64_t> seed; // random numbers; none: from the clock
     int width = 1280;
     int height = 720;

@@ -4,16 +4,6 @@
 
 namespace dt {
 
-std::string EscapePointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 namespace {
 
 bool IsPlainPath(const std::string& path) {

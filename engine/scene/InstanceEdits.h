@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+
 #include "engine/core/TypeRegistry.h"
 
 namespace dt {
@@ -26,9 +28,6 @@ std::optional<OverrideKey> ParseOverrideKey(const std::string& key, std::string&
 
 // The object properties an override may set ("name" is the instance's own key only).
 bool IsOverridableProperty(const std::string& name);
-
-// Escapes a key for a JSON pointer ("~" -> "~0", "/" -> "~1").
-std::string EscapePointer(const std::string& key);
 
 struct AddedObject {
     const Json* definition;

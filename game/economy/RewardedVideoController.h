@@ -137,6 +137,7 @@ private:
     int32_t startVideoRewardAmount = 0;     // the designer's videoRewardAmount
     TypeOfReward currentRewardType = TypeOfReward::Free;
     int32_t startCurrency = 0;              // the designer's `currency`, captured at start-up
+    int32_t savedCurrency = 0;              // the balance as last read from or written to the store
 };
 
 } // namespace dt

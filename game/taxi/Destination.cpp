@@ -8,7 +8,7 @@ void Destination::Describe(TypeBuilder<Destination>&) {}
 DT_REGISTER_COMPONENT(Destination)
 
 void Destination::OnTriggerStay(Collider& other) {
-    if (Order* order = OrderFor(other)) TaxiGame::Instance->CompleteRide(*order);
+    if (Order* ride = OrderFor(other)) TaxiGame::Instance->CompleteRide(*ride);
 }
 
 } // namespace dt

@@ -6,13 +6,13 @@
 namespace dt {
 
 void OrderTrigger::OnCreate() {
-    order = Object().GetComponentInParent<Order>();
-    if (!order) throw ConfigurationFault("no Order on this object or above it; the trigger stays silent");
+    order_ = Object().GetComponentInParent<Order>();
+    if (!order_) throw ConfigurationFault("no Order on this object or above it; the trigger stays silent");
 }
 
 Order* OrderTrigger::OrderFor(Collider& other) const {
     if (!other.Object().CompareTag("Car")) return nullptr;
-    return order.Get();
+    return order_.Get();
 }
 
 } // namespace dt

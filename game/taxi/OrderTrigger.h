@@ -20,7 +20,7 @@ protected:
     Order* OrderFor(Collider& other) const;
 
 private:
-    Ref<Order> order;
+    Ref<Order> order_;   // the nearest order on this object or above it
 };
 
 } // namespace dt

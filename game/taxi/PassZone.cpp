@@ -8,7 +8,7 @@ void PassZone::Describe(TypeBuilder<PassZone>&) {}
 DT_REGISTER_COMPONENT(PassZone)
 
 void PassZone::OnTriggerStay(Collider& other) {
-    if (Order* order = OrderFor(other)) TaxiGame::Instance->StartRide(*order);
+    if (Order* ride = OrderFor(other)) TaxiGame::Instance->StartRide(*ride);
 }
 
 } // namespace dt

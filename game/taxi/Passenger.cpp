@@ -8,7 +8,7 @@ void Passenger::Describe(TypeBuilder<Passenger>&) {}
 DT_REGISTER_COMPONENT(Passenger)
 
 void Passenger::OnTriggerEnter(Collider& other) {
-    if (Order* order = OrderFor(other)) TaxiGame::Instance->RunOver(*order);
+    if (Order* ride = OrderFor(other)) TaxiGame::Instance->RunOver(*ride);
 }
 
 } // namespace dt

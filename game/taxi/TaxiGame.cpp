@@ -17,8 +17,8 @@ namespace dt {
 
 void TaxiGame::Describe(TypeBuilder<TaxiGame>& type) {
     type.Field("Car", &TaxiGame::Car, Required);
-    type.Field("Bodies", &TaxiGame::Bodies, Required);
-    type.Field("InsideViews", &TaxiGame::InsideViews, Required);
+    type.Field("Bodies", &TaxiGame::Bodies, RequiredNonEmpty);
+    type.Field("InsideViews", &TaxiGame::InsideViews, RequiredNonEmpty);
     type.Field("Select3D", &TaxiGame::Select3D, Required);
     type.Field("Timer", &TaxiGame::Timer);
     type.Field("GameTime", &TaxiGame::GameTime);
@@ -27,7 +27,7 @@ void TaxiGame::Describe(TypeBuilder<TaxiGame>& type) {
     type.Field("outsideCamera", &TaxiGame::outsideCamera, Required);
     type.Field("InsideView", &TaxiGame::InsideView, Required);
     type.Field("inside", &TaxiGame::inside);
-    type.Field("Orders", &TaxiGame::Orders, Required);
+    type.Field("Orders", &TaxiGame::Orders, RequiredNonEmpty);
     type.Field("curDestination", &TaxiGame::curDestination);
     type.Field("curRide", &TaxiGame::curRide);
     type.Field("Arrow", &TaxiGame::Arrow, Required);

@@ -11,7 +11,7 @@ namespace dt {
 void Traffic::Describe(TypeBuilder<Traffic>& type) {
     type.Field("isEnable", &Traffic::isEnable)
         .Field("debugModeWaypoint", &Traffic::debugModeWaypoint)
-        .Field("botsPrefabs", &Traffic::botsPrefabs, Required);
+        .Field("botsPrefabs", &Traffic::botsPrefabs, RequiredNonEmpty);
 }
 DT_REGISTER_COMPONENT(Traffic)
 DT_STATIC_RESET(Traffic::Instance.Reset())

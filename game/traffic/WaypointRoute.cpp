@@ -15,7 +15,7 @@
 namespace dt {
 
 void WaypointRoute::Describe(TypeBuilder<WaypointRoute>& type) {
-    type.Field("spawnPoints", &WaypointRoute::spawnPoints, Required)
+    type.Field("spawnPoints", &WaypointRoute::spawnPoints, RequiredNonEmpty)
         .Field("itemPerRoute", &WaypointRoute::itemPerRoute)
         .Field("itemSpawnDelay", &WaypointRoute::itemSpawnDelay)
         .Field("itemList", &WaypointRoute::itemList)

@@ -19,6 +19,7 @@
 #include "engine/render/backend/GlRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/SaveProblemView.h"
 #include "engine/ui/backend/AdOverlayView.h"
 #include "engine/ui/backend/CanvasSystem.h"
 
@@ -46,6 +47,53 @@ glm::ivec2 WindowSize(SDL_Window* w) {
     return {x, y};
 }
 
+// Asks whether to play without saving while another copy of the game holds the save; false
+// when the player declines or no dialog can be shown.
+bool AgreeToPlayWithoutSaving(SDL_Window* window) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Play without saving"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_WARNING;
+    box.window = window;
+    box.title = "Drivetown";
+    box.message = "The save is in use by another copy of the game.\nPlay without saving? Nothing you earn will be kept.";
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int chosen = 0;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
+}
+
+// Opens the save for the window's engine; false (the message written) when the game must stop.
+bool OpenSave(const GameWindowOptions& options, SDL_Window* window, Engine& engine, std::ostream& err) {
+    if (options.noSave) {
+        Log::Info("Save: --no-save, nothing is saved in this session");
+        return true;
+    }
+    const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
+    KeyValueStore::OpenFailure why;
+    auto store = KeyValueStore::Open(savePath, options.durable ? KeyValueStore::Sync::Full : KeyValueStore::Sync::Normal, &why);
+    if (store) {
+        engine.Service<SaveStore>().Set(std::move(store));
+        return true;
+    }
+    if (why == KeyValueStore::OpenFailure::InUse) {
+        if (AgreeToPlayWithoutSaving(window)) {
+            Log::Warning("Save: the save is in use by another copy of the game; playing without saving");
+            return true;
+        }
+        err << "drivetown: " << KeyValueStore::kInUseMessage << " ('" << savePath
+            << "'); close it, or start with --no-save to play without saving\n";
+        return false;
+    }
+    if (why == KeyValueStore::OpenFailure::Unreadable)
+        err << "drivetown: the save file '" << savePath << "' cannot be read (disk error); it was left as it is\n";
+    else
+        err << "drivetown: cannot open the save file '" << savePath << "'\n";
+    return false;
+}
+
 } // namespace
 
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err) {
@@ -68,13 +116,8 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         Engine engine;
         if (options.seed) Random::Seed(*options.seed);
         else Random::Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-        const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
-        auto store = KeyValueStore::Open(savePath);
-        if (!store) {
-            err << "drivetown: cannot open the save file '" << savePath << "'\n";
-            return kWindowBadInput;
-        }
-        engine.Service<SaveStore>().Set(std::move(store));
+        if (!OpenSave(options, renderer->Window(), engine, err)) return kWindowBadInput;
+        SaveProblemView::Of(engine);
 
         auto& rs = RenderSystem::Of(engine);
         rs.SetRenderer(renderer.get());

@@ -180,6 +180,23 @@ TEST_F(InstanceTest, ProblemsNameTheFileAndPointerOfWhatIsWrong) {
     EXPECT_FALSE(Find("Sign/Post")->ActiveSelf());
 }
 
+TEST_F(InstanceTest, TemplatesThatMultiplyStopAtTheObjectLimit) {
+    // Each level holds two of the next: 2^20 objects if nothing stopped it.
+    Json templates = Json::object();
+    for (int i = 0; i < 20; ++i)
+        templates["T" + std::to_string(i)] = {{"name", "N"}, {"children", Json::array({{{"instance", "$T" + std::to_string(i + 1)}},
+                                                                                       {{"instance", "$T" + std::to_string(i + 1)}}})}};
+    templates["T20"] = {{"name", "Leaf"}};
+    Json doc{{"format", 1}, {"objects", Json::array({{{"instance", "$T0"}}})}, {"templates", templates}};
+    std::vector<DataError> errors;
+    BuildOptions options;
+    options.maxObjects = 1000;
+    SceneLoader::BuildScene(*engine, doc, "level.json", errors, options);
+    EXPECT_LE(engine->Objects().size(), 1000u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].message, "not expanded: the scene has reached 1000 objects");
+}
+
 TEST_F(InstanceTest, RequiredFieldsAreCheckedAfterTheOverrides) {
     const char* objects = R"([{"name": "Unset", "children": [
         {"instance": "$Sign", "name": "Fixed", "overrides": {"Board:InstanceProbe.target": "@Unset"}},

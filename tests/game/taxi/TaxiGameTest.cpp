@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/vehicle/VehicleController.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/drive/VRGame.h"
 #include "game/economy/RewardedVideoController.h"
@@ -145,25 +146,31 @@ TEST_F(TaxiTest, PickUpAndDeliveryNeedTheSpeedReadingBelowATenth) {
 TEST_F(TaxiTest, TriggersPickUpOnlyWhenStoppedAndReversingPasses) {
     TaxiGame& game = Load(2);
     Click("UI/Select/Play");
+    ScriptedDrive& drive = *Find("Car")->GetComponent<ScriptedDrive>();
     // Through the zone (z 17..23) at 8 m/s: nobody is picked up.
-    Find("Car")->GetComponent<ScriptedDrive>()->speed = 8;
+    drive.speed = 8;
     Step(200);   // to z 32, past the zone
     EXPECT_GT(Find("Car")->GetTransform().Position().z, 26.0f);
     EXPECT_EQ(Look(0), "waiting");
-    // Back into the zone in reverse: picked up at once.
-    Find("Car")->GetComponent<ScriptedDrive>()->speed = -2;
-    Step(250);   // back to z 22
+    // Rolling inside the zone, step after step: still nobody; once it stops: picked up.
+    Place({0, 0.5f, 17});
+    drive.speed = 2;
+    Step(20);
+    EXPECT_EQ(Look(0), "waiting");
+    drive.speed = 0;
+    Step(2);   // the reading falls below a tenth on the step after the stop
     EXPECT_EQ(Look(0), "riding");
     EXPECT_EQ(game.curRide, 0);
 
-    // Onto the drop-off point (z 50) at speed: nothing; stopped there: delivered on that step.
+    // Over the drop-off point (z 50) at speed: nothing. Backing onto it: delivered at once.
     Place({0, 0.5f, 40});
-    Find("Car")->GetComponent<ScriptedDrive>()->speed = 10;
-    Step(50);   // passes z 50 and goes on to 50
+    drive.speed = 10;
+    Step(100);   // from z 40 past z 50 to z 60
     EXPECT_EQ(game.curCompleteOrders, 0);
-    Place({0, 0.5f, 50});
-    Drive(0);
+    drive.speed = -3;
+    Step(150);   // back to z 51
     EXPECT_EQ(game.curCompleteOrders, 1);
+    EXPECT_LT(Find("Car")->GetComponent<VehicleController>()->ForwardSpeed(), -1.0f);
     EXPECT_EQ(game.curRide, -1);
     EXPECT_EQ(Text("UI/HUD/Score"), "1");
     EXPECT_EQ(Errors(), 0);
@@ -232,6 +239,25 @@ TEST_F(TaxiTest, RunOverHidesTheOrderAndRedrawsOnce) {
     }
     EXPECT_GT(cameBack, 0);    // both draws hit it now and then
     EXPECT_LT(cameBack, 20);   // but far less often than a single draw would
+    EXPECT_EQ(Errors(), 0);
+}
+
+TEST_F(TaxiTest, DrivingIntoTheWaitingPassengerCancelsTheOrder) {
+    TaxiGame& game = Load(2);
+    Click("UI/Select/Play");
+    // Beside the road, 4 m short of the passenger of order 0 (x 5, z 20), heading for them.
+    Place({5, 0.5f, 16});
+    Random::Seed(3);
+    int expected = Random::Range(0, 2);
+    if (expected == 0) expected = Random::Range(0, 2);
+    ASSERT_EQ(expected, 1) << "a seed whose draws move the order";
+    Random::Seed(3);
+    Find("Car")->GetComponent<ScriptedDrive>()->speed = 4;
+    Step(40);
+    EXPECT_EQ(OrderInView(2), expected);
+    EXPECT_EQ(Look(expected), "waiting");
+    EXPECT_EQ(game.curRide, 0);
+    EXPECT_EQ(game.curCompleteOrders, 0);
     EXPECT_EQ(Errors(), 0);
 }
 
