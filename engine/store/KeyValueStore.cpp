@@ -374,7 +374,8 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 KeyValueStore::KeyValueStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 KeyValueStore::~KeyValueStore() {
-    if (!pending_.empty())
+    // A last try for writes still waiting (the disk may have room again).
+    if (!pending_.empty() && !Write([] { return true; }, "save the waiting writes"))
         Log::Error(fmt::format("Store '{}': {} write(s) could not be saved before closing", path_, pending_.size()));
     for (sqlite3_stmt* stmt : {get_, set_, delete_, deleteAll_, entries_}) sqlite3_finalize(stmt);
     if (sqlite3_close(db_) != SQLITE_OK)
