@@ -362,6 +362,12 @@ std::string FailureText(int rc) {
     }
 }
 
+// Failures that may pass: a full disk gets room, a busy file is released, a device recovers.
+bool Passing(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // Pauses before the second, third and fourth try of a write.
 constexpr int kWriteRetryMs[] = {5, 25, 100};
 // Pauses before the second and third look at a file that gave a read error.
@@ -674,6 +680,7 @@ bool KeyValueStore::Write(const std::function<bool()>& body, const std::string& 
         }
         rc = sqlite3_extended_errcode(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!Passing(rc)) break; // another try cannot help (a damaged file, a constraint)
     }
     if (pending_.empty())
         Log::Error(fmt::format("Store '{}': could not {} ({}); kept in memory until a later write succeeds", path_, what,
