@@ -131,19 +131,26 @@ bool CanvasSystem::ScreenRect(const SceneObject& object, glm::vec2 screen, glm::
     return false;
 }
 
-Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
+SceneObject* CanvasSystem::HitObject(glm::vec2 pixel, glm::vec2 screen) const {
     const glm::vec2 up{pixel.x, screen.y - pixel.y};
     const std::vector<Placed> placed = Layout(screen);
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        Button* b = it->object->GetComponent<Button>();
-        if (!Live(b) || !b->interactable) continue;
+        const Button* b = it->object->GetComponent<Button>();
+        const bool takesPointer = (Live(b) && b->interactable) || Live(it->object->GetComponent<PointerBlocker>());
+        if (!takesPointer) continue;
         const float det = glm::determinant(it->toScreen);
         if (std::abs(det) < 1e-12f) continue; // scaled to nothing
         const glm::vec2 local = Apply(glm::inverse(it->toScreen), up);
         if (local.x >= it->rectMin.x && local.x <= it->rectMax.x && local.y >= it->rectMin.y && local.y <= it->rectMax.y)
-            return b;
+            return it->object;
     }
     return nullptr;
+}
+
+Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
+    SceneObject* hit = HitObject(pixel, screen);
+    Button* b = hit ? hit->GetComponent<Button>() : nullptr;
+    return b && Live(b) && b->interactable ? b : nullptr;
 }
 
 bool CanvasSystem::IsPointerOverButton(glm::vec2 pixel) const { return HitButton(pixel, ScreenSize()) != nullptr; }
