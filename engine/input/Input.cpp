@@ -40,6 +40,8 @@ void Input::SetButton(const std::string& name, bool held) {
     else s.held.erase(name);
 }
 
+void Input::Tap(const std::string& name) { S().pressedNow.insert(name); }
+
 void Input::BeginFrame() {
     auto& s = S();
     s.pressedFrame = std::move(s.pressedNow);

@@ -13,6 +13,8 @@ public:
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);
     static void SetButton(const std::string& name, bool held);
+    // A press of one frame that leaves nothing held (the window losing focus "presses" pause).
+    static void Tap(const std::string& name);
     // Called by the engine at the start of every frame: "down" edges last one frame.
     static void BeginFrame();
     static void Reset();

@@ -95,7 +95,10 @@ void SdlInput::Apply() {
     float throttle = key(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f;
     float brake = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f;
     float handbrake = keys[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
-    bool camera = keys[SDL_SCANCODE_C], reset = keys[SDL_SCANCODE_R], back = keys[SDL_SCANCODE_ESCAPE];
+    bool camera = keys[SDL_SCANCODE_C], reset = keys[SDL_SCANCODE_R];
+    bool back = keys[SDL_SCANCODE_ESCAPE] || keys[SDL_SCANCODE_AC_BACK];
+    bool pause = keys[SDL_SCANCODE_P];
+    bool ignition = key(SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER) || keys[SDL_SCANCODE_E];
 
     for (SDL_GameController* c : controllers_) {
         steer = Stronger(steer, StickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)));
@@ -105,6 +108,8 @@ void SdlInput::Apply() {
         camera = camera || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y);
         reset = reset || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X);
         back = back || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
+        pause = pause || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
+        ignition = ignition || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     }
     // Only changes are written, so that other writers of the same axes (on-screen pedals)
     // are not overwritten every frame by an idle keyboard.
@@ -123,6 +128,8 @@ void SdlInput::Apply() {
     button("camera", camera, last_.camera);
     button("reset", reset, last_.reset);
     button("back", back, last_.back);
+    button("pause", pause, last_.pause);
+    button("ignition", ignition, last_.ignition);
 
     if (accelerometer_) {
         float data[3] = {0, 0, 0};
@@ -135,7 +142,7 @@ void SdlInput::Apply() {
 
 void SdlInput::ReleaseAll() {
     for (const char* axis : {"steer", "throttle", "brake", "handbrake"}) Input::SetAxis(axis, 0.0f);
-    for (const char* button : {"camera", "reset", "back"}) Input::SetButton(button, false);
+    for (const char* button : {"camera", "reset", "back", "pause", "ignition"}) Input::SetButton(button, false);
     last_ = {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The devices of a real machine feeding the engine's input axes and buttons: the keyboard
-// (arrows or WASD steer and drive, Space handbrake, C camera, R reset, Esc back), game
-// controllers (left stick steers, right trigger throttle, left trigger brake, A handbrake,
-// Y camera, X reset, B or Back for back) and an accelerometer when the device has one (tiltX,
+// (arrows or WASD steer and drive, Space handbrake, C camera, R reset, Esc or the Android back
+// key for back, P pause, Enter or E ignition), game controllers (left stick steers, right
+// trigger throttle, left trigger brake, A handbrake, Y camera, X reset, B or Back for back,
+// Start pause, right shoulder ignition) and an accelerometer when the device has one (tiltX,
 // tiltY in g). Mouse buttons and touches become pointers for the UI.
 #include <SDL.h>
 #include <glm/glm.hpp>
@@ -40,7 +41,7 @@ private:
     bool started_ = false;
     struct Last {
         float steer = 0, throttle = 0, brake = 0, handbrake = 0;
-        bool camera = false, reset = false, back = false;
+        bool camera = false, reset = false, back = false, pause = false, ignition = false;
     } last_;
 };
 
