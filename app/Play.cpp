@@ -48,11 +48,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.screenshot = o.screenshot;
     w.after = o.after;
     w.stats = o.stats;
-    const int code = RunGameWindow(w, out, err);
-    if (code == kWindowNoDisplay)
-        err << "drivetown: to play headless, run: drivetown sim --scene " << (IsScenePath(w.scene) ? "Sandbox" : w.scene)
-            << " (see docs/sim.md)\n";
-    return code;
+    return RunGameWindow(w, out, err);
 }
 
 } // namespace dt

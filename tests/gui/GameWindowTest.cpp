@@ -51,6 +51,7 @@ TEST(GameWindow, AnUnknownSceneIsBadInput) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GameWindowOptions o;
     o.scene = "NoSuchLevel";
+    o.screenshot = (std::filesystem::temp_directory_path() / "drivetown_window_bad.png").string();
     o.save = (std::filesystem::temp_directory_path() / "drivetown_window_bad.db").string();
     o.mute = true;
     std::ostringstream out, err;
@@ -73,6 +74,24 @@ TEST(GameWindow, WithoutADisplayItSaysHowToRunHeadless) {
     const std::string text = err.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
     EXPECT_NE(text.find("drivetown sim --scene Sandbox"), std::string::npos);
+}
+
+// The off-screen driver opens an invisible window that nobody can play: outside a screenshot
+// run the game says there is no display and exits 2 instead of running unseen.
+TEST(GameWindow, TheOffScreenDriverIsOnlyForScreenshots) {
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    GameWindowOptions o;
+    o.scene = "Sandbox";
+    o.mute = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunGameWindow(o, out, err), 2);
+    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    const std::string text = err.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include "engine/ui/backend/AdOverlayView.h"
 #include "engine/ui/backend/CanvasSystem.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +35,15 @@ glm::ivec2 WindowSize(SDL_Window* w) {
     int x = 0, y = 0;
     SDL_GetWindowSize(w, &x, &y);
     return {x, y};
+}
+
+// Seconds per frame at the refresh rate of the window's display (60 Hz when it reports none).
+double FramePeriod(SDL_Window* w) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(w);
+    int hz = 60;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24) hz = mode.refresh_rate;
+    return 1.0 / std::min(hz, 240);
 }
 
 } // namespace
@@ -56,7 +68,18 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             << (options.scene.empty() ? "NAME" : options.scene) << "\n";
         return kWindowNoDisplay;
     }
+    // SDL falls back to an invisible off-screen window when there is no display; only a
+    // screenshot run has any use for one.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        options.screenshot.empty() && driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+        err << "drivetown: no display for the game window (only the '" << driver
+            << "' video driver); run it headless with: drivetown sim --scene "
+            << (options.scene.empty() ? "NAME" : options.scene) << "\n";
+        return kWindowNoDisplay;
+    }
     Log::Info("Render: " + renderer->Description());
+    // Without vsync (or where the driver ignores it) frames are paced to the display's refresh.
+    const double framePeriod = FramePeriod(renderer->Window());
 
     int code = kWindowOk;
     {
@@ -177,6 +200,11 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             const auto beforeSwap = Clock::now();
             renderer->Present();
             presentSeconds += std::chrono::duration<double>(Clock::now() - beforeSwap).count();
+            if (!options.stats) {
+                // Vsync already held the frame when it took about a period; otherwise wait out the rest.
+                const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+                if (spent < framePeriod) SDL_Delay(static_cast<Uint32>((framePeriod - spent) * 1000.0));
+            }
         }
         if (options.stats) {
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
