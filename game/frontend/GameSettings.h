@@ -1,7 +1,9 @@
 #pragma once
 // The app-wide settings holder. With `dontDestroy` one instance survives scene loads and a
-// later scene's duplicate destroys itself, so the first instance keeps its values. The values
-// live in memory only.
+// later scene's duplicate destroys itself, so the first instance keeps its values. The player's
+// choices (controls, sound and music volume, mute, camera background) are kept in the save
+// store ("settings_*" keys), read when the instance is created, and the mix is handed to the
+// audio service then and whenever it changes.
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,10 @@ public:
     std::string totalDistancePrefName = "TotalDistance";
     std::string currentDistancePrefName = "CurrentDistance";
     int32_t selectedCar = 0;   // set to 0 on creation
+    float soundVolume = 1.0f;        // 0..1
+    float musicVolume = 0.8f;        // 0..1
+    bool muteSound = false;
+    bool cameraBackground = false;   // the device camera behind the menus, where there is one
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;
@@ -29,6 +35,33 @@ public:
     void ReloadNormalBanner() {}
     void ShowInterstitialBanner() {}
     void SaveToLeaderBoard() {}
+
+    // Set, store and apply one choice.
+    void SetControls(ControlsType type);
+    void SetSoundVolume(float value);
+    void SetMusicVolume(float value);
+    void SetMute(bool mute);
+    void SetCameraBackground(bool on);
+    // Button steps for the settings panel.
+    void SoundUp() { SetSoundVolume(soundVolume + 0.1f); }
+    void SoundDown() { SetSoundVolume(soundVolume - 0.1f); }
+    void MusicUp() { SetMusicVolume(musicVolume + 0.1f); }
+    void MusicDown() { SetMusicVolume(musicVolume - 0.1f); }
+    void ToggleMute() { SetMute(!muteSound); }
+    void ToggleCameraBackground() { SetCameraBackground(!cameraBackground); }
+    void SelectTouchControls() { SetControls(ControlsType::Simple); }
+    void SelectTiltControls() { SetControls(ControlsType::Accelerometer); }
+
+    // Reads the stored choices (missing keys keep the designer's values) and applies the mix.
+    void Load();
+    void ApplyMix() const;
+
+    // Store keys.
+    static constexpr const char* kControlsKey = "settings_controls";
+    static constexpr const char* kSoundKey = "settings_sound";        // percent
+    static constexpr const char* kMusicKey = "settings_music";        // percent
+    static constexpr const char* kMuteKey = "settings_mute";
+    static constexpr const char* kCameraKey = "settings_camera";
 };
 
 } // namespace dt

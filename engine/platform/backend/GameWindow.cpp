@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -197,6 +198,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                 running = false;
             }
             if (options.stats && options.screenshot.empty() && options.after > 0 && elapsed >= options.after) running = false;
+            if (Application::QuitRequested()) running = false;
             const auto beforeSwap = Clock::now();
             renderer->Present();
             presentSeconds += std::chrono::duration<double>(Clock::now() - beforeSwap).count();
