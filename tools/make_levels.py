@@ -1,16 +1,27 @@
 #!/usr/bin/env python3
-"""Writes the four driving test levels, assets/scenes/Drive*.json, from one description.
+"""Writes the driving levels (assets/scenes/Drive*.json) and the shared templates they are built
+from (assets/templates/*.json).
 
-Run: python3 tools/make_levels.py   (the Python standard library only)
+Run: python3 tools/make_levels.py [--out DIR]   (the Python standard library only; DIR defaults to
+assets/, and the files go to DIR/scenes and DIR/templates)
 
-Every level has the same city, car rig, cameras, sound manager and UI; each kind of game adds its
-pick-ups or checkpoints and sets VRGame's designer data. Paths that test scripts rely on:
-Game, Car, UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
+A level holds only what makes it that level: its mode (VRGame's data), its car set, its pick-ups
+or gates. The city, the traffic, the car rig, the HUD, the selection screen and the end-of-game
+panel are templates, placed in a level as instances: {"instance": "$City"}, with overrides
+(docs/scene-format.md). Paths that test scripts rely on after expansion: Game, Car,
+UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
+
+To add a template: write a function that returns its object (the helpers below build objects and
+components; use "@./Child" for references inside it), add it to TEMPLATES under its name, and
+place it in a level with instance("$Name", ...) in level() or in the level's own list in main().
 """
+import argparse
 import json
+import math
 import os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
+ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
+NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
 
 BLOCK = 40.0      # distance between road centres (m)
 ROAD = 12.0       # road width (m)
@@ -33,6 +44,24 @@ def obj(name, components=(), children=(), position=None, rotation=None, scale=No
         o["components"] = list(components)
     if children:
         o["children"] = list(children)
+    return o
+
+
+def instance(template, name=None, overrides=None, position=None, rotation=None, active=None, **edits):
+    """An instance of a template; `edits` are the instance keys add, insertBefore, insertAfter,
+    children and components."""
+    o = {"instance": template}
+    if name:
+        o["name"] = name
+    if active is not None:
+        o["active"] = active
+    if position is not None:
+        o["position"] = list(position)
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if overrides:
+        o["overrides"] = overrides
+    o.update({k: v for k, v in edits.items() if v})
     return o
 
 
@@ -95,42 +124,56 @@ def city():
     return obj("City", children=children)
 
 
-# ----------------------------------------------------------------------------- the player's car
+# ----------------------------------------------------------------------------- cars
 
 WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
           (-0.85, 0.38, -1.3, False, True), (0.85, 0.38, -1.3, False, True)]
+RED = (0.85, 0.12, 0.1, 1)
 
 
-def body(name, colour, active):
+def car_body():
+    """A car's body; an instance paints it with body(name, colour, active)."""
     dark = (0.08, 0.08, 0.1, 1)
     glass = (0.55, 0.75, 0.9, 1)
     parts = [
-        obj("Chassis", [mesh("Box", colour, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
+        obj("Chassis", [mesh("Box", RED, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
         obj("Cabin", [mesh("Box", glass, (1.55, 0.5, 2.0))], position=(0, 1.27, -0.25)),
-        obj("Roof", [mesh("Box", colour, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
+        obj("Roof", [mesh("Box", RED, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
         obj("Bumper", [mesh("Box", dark, (1.85, 0.25, 0.2))], position=(0, 0.55, 2.08)),
         obj("LightL", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(-0.6, 0.8, 2.06)),
         obj("LightR", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(0.6, 0.8, 2.06)),
     ]
-    return obj(name, children=parts, active=active)
+    return obj("Body", children=parts)
 
 
-def car(dedicated, kinematic, bodies):
-    wheels, wheel_objects = [], []
+def body(name, colour, active):
+    return instance("$CarBody", name, {"Chassis:MeshRenderer.color": list(colour), "Roof:MeshRenderer.color": list(colour)},
+                    active=active)
+
+
+def wheel_rig():
+    """The four wheel objects and the VehicleController's wheel table that turns them."""
+    wheels, objects = [], []
     for i, (x, y, z, steer, drive) in enumerate(WHEELS):
-        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
-                                 position=(x, y, z), rotation=(0, 0, 90)))
+        objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
+                           position=(x, y, z), rotation=(0, 0, 90)))
         wheels.append({"position": [x, y, z], "radius": 0.38, "steer": steer, "drive": drive,
-                       "handbrake": drive, "visual": f"@Car/Wheel{i}"})
+                       "handbrake": drive, "visual": f"@./Wheel{i}"})
+    return wheels, objects
+
+
+def player_car():
+    """The player's car rig without its bodies: a level inserts those before Wheel0."""
+    wheels, wheel_objects = wheel_rig()
     comps = [
-        comp("Rigidbody", mass=1200, isKinematic=kinematic, angularDrag=0.1),
+        comp("Rigidbody", mass=1200, isKinematic=False, angularDrag=0.1),
         comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
         comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=28, engineForce=5200,
              brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-        comp("VehicleInput", car="@Car"),
-        comp("EngineSound", car="@Car", engineClip="Sounds/engine"),
+        comp("VehicleInput", car="@."),
+        comp("EngineSound", car="@.", engineClip="Sounds/engine"),
     ]
-    children = list(bodies) + wheel_objects + [
+    children = wheel_objects + [
         obj("InsideCamera", [comp("Camera", fieldOfView=70, nearClipPlane=0.1, farClipPlane=600,
                                   backgroundColor=[0.55, 0.75, 0.95, 1])],
             position=(-0.35, 1.3, 0.45), tag="MainCamera", active=False),
@@ -141,11 +184,22 @@ def car(dedicated, kinematic, bodies):
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
 
+def ai_car():
+    """An AI car that follows a waypoint circuit (set its WaypointFollower.circuit)."""
+    wheels, wheel_objects = wheel_rig()
+    return obj("AICar", [
+        comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
+        comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
+             brakeForce=9000, maxSteerAngle=30, wheels=wheels),
+        comp("WaypointFollower"),
+        comp("CarAI", car="@.:VehicleController", follower="@.:WaypointFollower"),
+    ], [instance("$CarBody")] + wheel_objects, tag="AICars")
+
+
 # ----------------------------------------------------------------------------- AI traffic
 
 def ring_points(half, radius=12.0, step=20.0):
     """A closed loop around the square of roads at +-half, corners rounded, counter-clockwise."""
-    import math
     corners = [(half, -half), (half, half), (-half, half), (-half, -half)]
     arcs = []
     for k, (cx, cz) in enumerate(corners):
@@ -176,22 +230,11 @@ def traffic():
     for n, colour in enumerate(AI_COLOURS):
         x, z = pts[(n * len(pts)) // count]
         x2, z2 = pts[((n * len(pts)) // count + 1) % len(pts)]
-        import math
         yaw = math.degrees(math.atan2(x2 - x, z2 - z))
-        path = f"@Traffic/AICars/AI{n + 1}"
-        wheels, wheel_objects = [], []
-        for i, (wx, wy, wz, steer, drive) in enumerate(WHEELS):
-            wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
-                                     position=(wx, wy, wz), rotation=(0, 0, 90)))
-            wheels.append({"position": [wx, wy, wz], "radius": 0.38, "steer": steer, "drive": drive,
-                           "handbrake": drive, "visual": f"{path}/Wheel{i}"})
-        cars.append(obj(f"AI{n + 1}", [
-            comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
-            comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
-                 brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-            comp("WaypointFollower", circuit="@Traffic/Circuit:WaypointCircuit"),
-            comp("CarAI", car=f"{path}:VehicleController", follower=f"{path}:WaypointFollower"),
-        ], [body("Body", colour, True)] + wheel_objects, position=(x, 0.05, z), rotation=(0, yaw, 0), tag="AICars"))
+        cars.append(instance("$AICar", f"AI{n + 1}", {
+            ":WaypointFollower.circuit": "@./Circuit:WaypointCircuit",
+            "Body/Chassis:MeshRenderer.color": list(colour), "Body/Roof:MeshRenderer.color": list(colour),
+        }, position=(x, 0.05, z), rotation=(0, yaw, 0)))
     return obj("Traffic", children=[circuit, obj("AICars", children=cars)])
 
 
@@ -225,17 +268,19 @@ def group(name, children, active=None):
     return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], children, active=active)
 
 
-def select_screen(cards):
-    card_objects = []
-    for i, (title, sprite) in enumerate(cards):
-        card_objects.append(obj(f"Card{i}", [rect((0.5, 0.5), (0, 40), (520, 300))],
-                                [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite=sprite)]),
-                                 label("Title", title, (0.5, 0), (0, 10), (480, 50), 36)],
-                                active=(i == 0)))
+def car_card():
+    """A card of the vehicle carousel; an instance sets its picture and title."""
+    return obj("Card", [rect((0.5, 0.5), (0, 40), (520, 300))],
+               [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite="Sprites/car_red")]),
+                label("Title", "CAR", (0.5, 0), (0, 10), (480, 50), 36)])
+
+
+def select_screen():
+    """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
         panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 0.88), anchor_max=(1, 1)),
         label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -70), (900, 70), 48),
-        obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))], card_objects),
+        obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))]),
         button("Left", (0.5, 0.5), (-380, 40), (110, 110), [call("@Game:VRSelect", "SwitchLeft")],
                sprite="Sprites/arrow_left", color=(1, 1, 1, 1)),
         button("Right", (0.5, 0.5), (380, 40), (110, 110), [call("@Game:VRSelect", "SwitchRight")],
@@ -247,38 +292,32 @@ def select_screen(cards):
     ])
 
 
-def hud(kind, dashboards, two_d):
+def touch_button(group_name, name, anchor, pos, size, sprite, axis, value):
+    """An on-screen pedal or steering button that holds an input axis while pressed."""
+    target = f"@./{group_name}/{name}:TouchAxis"
+    b = button(name, anchor, pos, size, [], sprite=sprite, color=(1, 1, 1, 1),
+               press=[call(target, "Press")], release=[call(target, "Release")])
+    b["components"].append(comp("TouchAxis", axis=axis, value=value))
+    return b
+
+
+def hud():
+    """The in-game HUD; a level inserts its cars' interior views (Inside0, ...) after TopBar."""
     speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
         obj("Needle", [rect((0.5, 0.5), (0, 0), (20, 200)), comp("SpriteImage", sprite="Sprites/needle")],
             rotation=(0, 0, 132)),
         label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
     ])
     touch = group("TouchControls", [
-        button("Gas", (1, 0), (-330, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/Gas:TouchAxis", "Release")]),
-        button("Brake", (1, 0), (-460, 90), (110, 110), [], sprite="Sprites/pedal_brake", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/Brake:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/Brake:TouchAxis", "Release")]),
-        button("SteerLeft", (0, 0), (100, 100), (130, 130), [], sprite="Sprites/arrow_left", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/SteerLeft:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/SteerLeft:TouchAxis", "Release")]),
-        button("SteerRight", (0, 0), (250, 100), (130, 130), [], sprite="Sprites/arrow_right", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TouchControls/SteerRight:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TouchControls/SteerRight:TouchAxis", "Release")]),
+        touch_button("TouchControls", "Gas", (1, 0), (-330, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("TouchControls", "Brake", (1, 0), (-460, 90), (110, 110), "Sprites/pedal_brake", "brake", 1),
+        touch_button("TouchControls", "SteerLeft", (0, 0), (100, 100), (130, 130), "Sprites/arrow_left", "steer", -1),
+        touch_button("TouchControls", "SteerRight", (0, 0), (250, 100), (130, 130), "Sprites/arrow_right", "steer", 1),
     ])
-    for name, axis, value in (("Gas", "throttle", 1), ("Brake", "brake", 1), ("SteerLeft", "steer", -1),
-                              ("SteerRight", "steer", 1)):
-        for child in touch["children"]:
-            if child["name"] == name:
-                child["components"].append(comp("TouchAxis", axis=axis, value=value))
     tilt = group("TiltControls", [
-        button("Gas", (1, 0), (-120, 110), (110, 170), [], sprite="Sprites/pedal_gas", color=(1, 1, 1, 1),
-               press=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Press")],
-               release=[call("@UI/HUD/TiltControls/Gas:TouchAxis", "Release")]),
+        touch_button("TiltControls", "Gas", (1, 0), (-120, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
     ], active=False)
-    tilt["children"][0]["components"].append(comp("TouchAxis", axis="throttle", value=1))
-    children = [
+    return group("HUD", [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
         label("Currency", "0", (1, 1), (-120, -40), (200, 50), 32, (1, 0.85, 0.2, 1), "Right"),
         label("Score", "0", (0, 1), (140, -40), (240, 50), 32, align="Left"),
@@ -309,53 +348,43 @@ def hud(kind, dashboards, two_d):
         ], active=False),
         obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage"),
                           comp("ScaleTween", **{"from": [0.4, 0.4, 0.4]}, to=[1, 1, 1], duration=0.35)], active=False),
-    ]
-    # The interior views go under the gauges and the on-screen controls.
-    return group("HUD", children[:1] + list(dashboards) + children[1:], active=False)
+    ], active=False)
 
 
-def dashboard(index, two_d):
-    # The interior view of vehicle `index`: a dashboard strip with the steering wheel and, in
-    # ignition mode, the key.
-    parts = [
+def dashboard():
+    """The interior view of a car: a dashboard strip with the steering wheel."""
+    return group("Inside", [
         panel("Dash", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
         obj("Wheel", [rect((0.5, 0), (-215, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
-                      comp("Rudder", rudder=f"@UI/HUD/Inside{index}/Wheel:SpriteImage", smooth=8)]),
-    ]
-    if two_d:
-        parts.append(obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
-                                 comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
-                         [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))]))
-    return group(f"Inside{index}", parts, active=False)
+                      comp("Rudder", rudder="@./Wheel:SpriteImage", smooth=8)]),
+    ], active=False)
+
+
+def dashboard_with_key():
+    """The interior view with the ignition key, for levels that start the engine by hand."""
+    key = obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
+                      comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
+              [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))])
+    return instance("$Dashboard", children=[key])
 
 
 def load_button(name, level_name, anchor, pos, size, text, color):
-    b = button(name, anchor, pos, size, [call(f"@UI/EndGame/{name}:LoadLevelOnClickAsync", "OnClick")], text,
+    b = button(name, anchor, pos, size, [call(f"@./{name}:LoadLevelOnClickAsync", "OnClick")], text,
                color=color, font=30)
     b["components"].insert(2, comp("LoadLevelOnClickAsync", levelName=level_name))
     return b
 
 
-def end_game(title, level_name):
+def end_game():
+    """The end-of-game panel; a level sets its title and the scene that RESTART loads."""
     return panel("EndGame", (0.5, 0.5), (0, 0), (640, 430), (0.05, 0.07, 0.12, 0.94), [
-        label("Title", title, (0.5, 1), (0, -50), (600, 60), 44, (1, 0.85, 0.3, 1)),
+        label("Title", "GAME OVER", (0.5, 1), (0, -50), (600, 60), 44, (1, 0.85, 0.3, 1)),
         label("Score", "", (0.5, 1), (0, -130), (600, 56), 36),
         label("BestCaption", "BEST", (0.5, 1), (-70, -190), (120, 50), 26, (0.7, 0.85, 1, 1)),
         label("Best", "", (0.5, 1), (60, -190), (140, 50), 30, (0.7, 0.85, 1, 1)),
-        load_button("Restart", level_name, (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
+        load_button("Restart", "MainMenu", (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
         load_button("Menu", "MainMenu", (0.5, 0), (140, 70), (240, 80), "MENU", (0.15, 0.45, 0.9, 0.95)),
     ], active=False)
-
-
-def loading_overlay():
-    return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
-                           comp("LoadingScreen", dontDestroy=True, loadingScreen="@Loading/Overlay",
-                                loadingLabel="@Loading/Overlay/Label:TextLabel", labelPerfix="Loading")], [
-        obj("Overlay", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
-                        comp("Panel", color=[0.05, 0.06, 0.1, 1])],
-            [obj("Label", [rect((0.5, 0.5), (0, 0), (600, 80)),
-                           comp("TextLabel", text="Loading", fontSize=48, alignment="Left")])], active=False),
-    ])
 
 
 def controls_dialog():
@@ -367,110 +396,178 @@ def controls_dialog():
     ], active=False)
 
 
-# ----------------------------------------------------------------------------- pick-ups and gates
-
-def pickup_spawns(points, views, respawn, prefix="Item"):
-    spawns = []
-    for i, (x, z) in enumerate(points):
-        path = f"@PickUps/{prefix}{i + 1}"
-        item = obj("Item", [
-            comp("WorldSprite", sprite=views[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
-            comp("SphereCollider", radius=1.6, isTrigger=True),
-            comp("PickUpItem", ItemSpawn=f"{path}:PickUpItemsSpawn", itemSprite=f"{path}/Item:WorldSprite",
-                 pickUpItemViews=views, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
-                 speedMove=0.6, minHeight=1.0, maxHeight=1.8),
-        ], position=(0, 1.0, 0))
-        spawns.append(obj(f"{prefix}{i + 1}", [comp("PickUpItemsSpawn", itemModel=f"{path}/Item", timeToRespawn=respawn)],
-                          [item], position=(x, 0, z)))
-    return obj("PickUps", children=spawns)
+def level_ui():
+    """A level's canvas: selection screen, HUD, end-of-game panel and the steering dialog."""
+    return obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+        instance("$SelectScreen"), instance("$HUD"), instance("$EndGame"), instance("$ControlsDialog"),
+    ])
 
 
-def checkpoints(points):
-    gates = []
-    for i, (x, z, yaw) in enumerate(points):
-        n = i + 1
-        gates.append(obj(f"Checkpoint{n}", [
-            comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
-            comp("Checkpoint", billBoardObject=f"@Checkpoints/Checkpoint{n}/Sign"),
-        ], [
-            obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
-            obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
-            obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
-            obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
-                position=(0, 6.4, 0)),
-        ], position=(x, 0, z), rotation=(0, yaw, 0), active=False))
-    return obj("Checkpoints", children=gates)
+def loading_overlay():
+    return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
+                           comp("LoadingScreen", dontDestroy=True, loadingScreen="@./Overlay",
+                                loadingLabel="@./Overlay/Label:TextLabel", labelPerfix="Loading")], [
+        obj("Overlay", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
+                        comp("Panel", color=[0.05, 0.06, 0.1, 1])],
+            [obj("Label", [rect((0.5, 0.5), (0, 0), (600, 80)),
+                           comp("TextLabel", text="Loading", fontSize=48, alignment="Left")])], active=False),
+    ])
 
 
-# ----------------------------------------------------------------------------- a level
+# ----------------------------------------------------------------------------- the level's managers
 
-def level(name, kind, shared, two_d, cars, score_type, extra, title, vr):
-    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
-        [body("Body", cars[0][2], True)]
-    dashboards = [dashboard(i, two_d) for i in range(len(cars))]
-    game = dict(
-        isOneCarController=shared, is2dMode=two_d, gameType=kind,
+def game():
+    """The level's managers on Game; a level overrides VRGame's mode and what depends on its cars."""
+    vr = dict(
+        isOneCarController=True, is2dMode=False, gameType="None",
         distanceContainer="@UI/HUD/DistanceContainer", collectedItemContainer="@UI/HUD/CollectContainer",
         checkpointContainer="@UI/HUD/CheckpointContainer", checkpoints=[], ArrowPointer="@Car/Arrow",
         distanceLabel="@UI/HUD/CheckpointContainer/NextDistance:TextLabel",
         timerIncreaseLabel="@UI/HUD/CheckpointContainer/Clock:TextLabel",
-        scene3D="@City", car=None if shared else "@Car", carDummy="@Car",
-        viewsCarInside=[f"@UI/HUD/Inside{i}" for i in range(len(cars))], carInside="@UI/HUD/Inside0",
-        bodies=[f"@Car/Body{i}" for i in range(len(cars))] if shared else [],
+        scene3D="@City", carDummy="@Car",
+        viewsCarInside=["@UI/HUD/Inside0"], carInside="@UI/HUD/Inside0", bodies=[],
         vehicleCamera="@VehicleCamera", insideCamera="@Car/InsideCamera", resetButton="@UI/HUD/Reset",
-        isInside=two_d, leverOn="Sprites/key_on" if two_d else None,
+        isInside=False,
         fuelSlider="@UI/HUD/DistanceContainer/Fuel:Slider", fuelValue=1.0, factorFuelDecrease=0.25,
         jerrycanValue=0.3, jerrycanValueRandom=0.05, helpFactorFuelSlider=0.04,
-        isIncraseTimer=kind == "Checkpoints", timerDecreaseLabel="@UI/HUD/CollectContainer/Clock:TextLabel",
+        isIncraseTimer=False, timerDecreaseLabel="@UI/HUD/CollectContainer/Clock:TextLabel",
         timeToGameOver=60, isCountdown=True, timerCountdown=3.5,
         countdownSprite="@UI/HUD/Countdown:SpriteImage", countdownScale="@UI/HUD/Countdown:ScaleTween",
         countdown=["Sprites/three", "Sprites/two", "Sprites/one", "Sprites/go"],
         countDownSounds=["Sounds/countdown_go", "Sounds/countdown_tick"],
         pickUpItemSound="Sounds/pickup", startEngine="Sounds/engine_start", cityNoise="Sounds/city",
     )
-    game.update(vr)
-    game = {k: v for k, v in game.items() if v is not None}
-    select_items = [f"@UI/Select/Cards/Card{i}" for i in range(len(cars))]
+    return obj("Game", [
+        comp("VRGame", **vr),
+        comp("VRSelect", selectContainer="@UI/Select", gameContainer="@UI/HUD", endGameContainer="@UI/EndGame",
+             ControlsChooser="@UI/Controls", selectItems=["@UI/Select/Cards/Card0"]),
+        comp("ControlsChooser", controlsContainer="@UI/Controls"),
+        comp("GameUIController", controlsContainer="@UI/HUD/ControlsDialog",
+             accelerometerControls="@UI/HUD/TiltControls", simpleControls="@UI/HUD/TouchControls",
+             gearLabel="@UI/HUD/Speedo/Gear:TextLabel", distanceLabel="@UI/HUD/DistanceContainer/Distance:TextLabel",
+             speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
+        comp("BestScore", scoreType="BestScore", Key="record", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+             currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
+        comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
+    ])
+
+
+def audio():
+    return obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@./OneShot:AudioSource",
+                              loopSoundSource="@./Loop:AudioSource",
+                              sources=["@./OneShot:AudioSource", "@./Loop:AudioSource"])], [
+        obj("OneShot", [comp("AudioSource")]),
+        obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
+    ])
+
+
+def vehicle_camera():
+    return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
+                                      backgroundColor=[0.55, 0.75, 0.95, 1]),
+                                 comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
+               position=(0, 3.2, -67.5), tag="MainCamera")
+
+
+# ----------------------------------------------------------------------------- pick-ups and gates
+
+COLLECT_VIEWS = ["Sprites/coin", "Sprites/star", "Sprites/gift"]
+
+
+def pick_up():
+    """A pick-up spawn point with its item, which comes back timeToRespawn seconds after it is taken."""
+    item = obj("Item", [
+        comp("WorldSprite", sprite=COLLECT_VIEWS[0], size=[1.6, 1.6], billboard=False, renderMode="Cutout"),
+        comp("SphereCollider", radius=1.6, isTrigger=True),
+        comp("PickUpItem", ItemSpawn="@.:PickUpItemsSpawn", itemSprite="@./Item:WorldSprite",
+             pickUpItemViews=COLLECT_VIEWS, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
+             speedMove=0.6, minHeight=1.0, maxHeight=1.8),
+    ], position=(0, 1.0, 0))
+    return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=8)], [item])
+
+
+def jerrycan():
+    return instance("$PickUp", "Jerrycan", {":PickUpItemsSpawn.timeToRespawn": 10,
+                                            "Item:WorldSprite.sprite": "Sprites/jerrycan",
+                                            "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"]})
+
+
+def checkpoint():
+    """A gate of a checkpoint race; VRGame activates the next one."""
+    return obj("Checkpoint", [
+        comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
+        comp("Checkpoint", billBoardObject="@./Sign"),
+    ], [
+        obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
+        obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
+        obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
+        obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
+            position=(0, 6.4, 0)),
+    ], active=False)
+
+
+def pickups(template, prefix, points, overrides=None):
+    return obj("PickUps", children=[instance(template, f"{prefix}{i + 1}", overrides, position=(x, 0, z))
+                                    for i, (x, z) in enumerate(points)])
+
+
+def gates(points):
+    return obj("Checkpoints", children=[instance("$Checkpoint", f"Checkpoint{i + 1}", position=(x, 0, z),
+                                                 rotation=(0, yaw, 0)) for i, (x, z, yaw) in enumerate(points)])
+
+
+TEMPLATES = {
+    "City": city, "Traffic": traffic, "CarBody": car_body, "AICar": ai_car, "PlayerCar": player_car,
+    "Game": game, "Audio": audio, "VehicleCamera": vehicle_camera, "LoadingOverlay": loading_overlay,
+    "Settings": lambda: obj("Settings", [comp("GameSettings")]),
+    "Environment": lambda: obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1],
+                                                    fogDensity=0.006)]),
+    "LevelUI": level_ui, "SelectScreen": select_screen, "CarCard": car_card, "HUD": hud, "Dashboard": dashboard,
+    "DashboardWithKey": dashboard_with_key, "EndGame": end_game, "ControlsDialog": controls_dialog,
+    "PickUp": pick_up, "Jerrycan": jerrycan, "Checkpoint": checkpoint,
+}
+
+
+# ----------------------------------------------------------------------------- a level
+
+def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
+    """A driving level: its mode on VRGame, its cars (title, card picture, colour), its pick-ups or gates."""
+    n = len(cars)
+    game_overrides = {
+        ":VRGame.gameType": kind, ":VRGame.isOneCarController": shared, ":VRGame.is2dMode": two_d,
+        ":VRGame.isInside": two_d, ":VRGame.isIncraseTimer": kind == "Checkpoints",
+        ":VRGame.viewsCarInside": [f"@UI/HUD/Inside{i}" for i in range(n)],
+        ":VRGame.bodies": [f"@Car/Body{i}" for i in range(n)] if shared else [],
+        ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
+        ":BestScore.scoreType": score_type, ":BestScore.Key": f"record_{name}",
+    }
+    if not shared:
+        game_overrides[":VRGame.car"] = "@Car"
+    if two_d:
+        game_overrides[":VRGame.leverOn"] = "Sprites/key_on"
+    game_overrides.update({f":VRGame.{k}": v for k, v in (vr or {}).items()})
+    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
+        [body("Body", cars[0][2], True)]
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+                      active=i == 0) for i, (title, sprite, _) in enumerate(cars)]
+    views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
+    car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
     objects = [
-        obj("Game", [
-            comp("VRGame", **game),
-            comp("VRSelect", selectContainer="@UI/Select", gameContainer="@UI/HUD", endGameContainer="@UI/EndGame",
-                 ControlsChooser="@UI/Controls", selectItems=select_items),
-            comp("ControlsChooser", controlsContainer="@UI/Controls"),
-            comp("GameUIController", controlsContainer="@UI/HUD/ControlsDialog",
-                 accelerometerControls="@UI/HUD/TiltControls", simpleControls="@UI/HUD/TouchControls",
-                 gearLabel="@UI/HUD/Speedo/Gear:TextLabel", distanceLabel="@UI/HUD/DistanceContainer/Distance:TextLabel",
-                 speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
-            comp("BestScore", scoreType=score_type, Key=f"record_{name}", bestScoreLabel="@UI/EndGame/Best:TextLabel",
-                 currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
-            comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
-            comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
-            comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
-        ]),
-        obj("Settings", [comp("GameSettings")]),
-        obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@Audio/OneShot:AudioSource",
-                            loopSoundSource="@Audio/Loop:AudioSource",
-                            sources=["@Audio/OneShot:AudioSource", "@Audio/Loop:AudioSource"])], [
-            obj("OneShot", [comp("AudioSource")]),
-            obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
-        ]),
-        obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)]),
-        city(),
-        traffic(),
-        car(not shared, kind == "LimitedFuel" and shared, bodies),
-        obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
-                                   backgroundColor=[0.55, 0.75, 0.95, 1]),
-                              comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
-            position=(0, 3.2, -67.5), tag="MainCamera"),
-        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
-            select_screen([(t, s) for t, s, _ in cars]),
-            hud(kind, dashboards, two_d),
-            end_game(title, name),
-            controls_dialog(),
-        ]),
-        loading_overlay(),
+        instance("$Game", overrides=game_overrides),
+        instance("$Settings"),
+        instance("$Audio"),
+        instance("$Environment"),
+        instance("$City"),
+        instance("$Traffic"),
+        instance("$PlayerCar", overrides=car_overrides, insertBefore={"Wheel0": bodies}),
+        instance("$VehicleCamera"),
+        instance("$LevelUI", overrides={"EndGame/Title:TextLabel.text": title,
+                                        "EndGame/Restart:LoadLevelOnClickAsync.levelName": name},
+                 add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
+        instance("$LoadingOverlay"),
     ] + extra
-    return {"format": 1, "objects": objects}
+    return {"generated": NOTE, "format": 1, "objects": objects}
 
 
 CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
@@ -478,29 +575,54 @@ CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
-def main():
+def levels():
     collect_points = [(0, -30), (0, 0), (0, 30), (-20, 40), (-40, 20), (-40, -20), (20, 40), (40, 0)]
     fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
-    levels = {
+    return {
         "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
-                              [pickup_spawns(collect_points, ["Sprites/coin", "Sprites/star", "Sprites/gift"], 8)],
-                              "TIME UP!", {}),
+                              [pickups("$PickUp", "Item", collect_points)], "TIME UP!"),
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
-                           [pickup_spawns(fuel_points, ["Sprites/jerrycan"], 10, "Jerrycan")],
-                           "OUT OF FUEL", {}),
+                           [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
-                                  [checkpoints(gate_points)], "FINISH!",
+                                  [gates(gate_points)], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]}),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
-                           [pickup_spawns([(0, -20), (0, 20)], ["Sprites/jerrycan"], 5, "Jerrycan")],
-                           "GAME OVER", {}),
+                           [pickups("$Jerrycan", "Jerrycan", [(0, -20), (0, 20)], {":PickUpItemsSpawn.timeToRespawn": 5})],
+                           "GAME OVER"),
     }
-    os.makedirs(ROOT, exist_ok=True)
-    for name, doc in levels.items():
-        with open(os.path.join(ROOT, name + ".json"), "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
+
+
+# ----------------------------------------------------------------------------- writing
+
+def compact(value, indent=0, width=110):
+    """JSON with one line for whatever fits in `width`, so that a file reads like a hand-written one."""
+    flat = json.dumps(value)
+    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, dict):
+        items = [f"{pad}{json.dumps(k)}: {compact(v, indent + 2 + len(json.dumps(k)) + 2, width).lstrip()}"
+                 for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + compact(v, indent + 2, width) for v in value]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(compact(doc) + "\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=ASSETS, help="folder that receives scenes/ and templates/")
+    out = parser.parse_args().out
+    for name, make in TEMPLATES.items():
+        write(os.path.join(out, "templates", name + ".json"), {"generated": NOTE, **make()})
+    for name, doc in levels().items():
+        write(os.path.join(out, "scenes", name + ".json"), doc)
 
 
 if __name__ == "__main__":

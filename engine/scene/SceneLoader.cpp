@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -9,19 +10,52 @@
 #include <fmt/format.h>
 
 #include "engine/core/Assets.h"
+#include "engine/scene/InstanceEdits.h"
 
 namespace dt {
 namespace {
 
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
+constexpr int kMaxInstanceDepth = 32;
+
+// A template found by "$Name": its definition and where it is written.
+struct TemplateSource {
+    const Json* definition = nullptr;
+    std::string file;
+    std::string pointer;
+    std::shared_ptr<const Json> keep;     // keeps a shared template's document alive
+};
+
+// One expanded instance: its edits and, once built, its root.
+struct Site {
+    InstanceEdits edits;
+    SceneObject* root = nullptr;
+    // The template that the instance is written in: "@./" in its overrides and in the objects it
+    // adds refers to that template's root (null in a scene's own objects).
+    Site* writtenIn = nullptr;
+};
+
+// The instances that enclose an object being built, innermost first, each with the object's path
+// relative to that instance's root.
+struct Enclosing {
+    Site* site;
+    std::string path;
+};
+using Chain = std::vector<Enclosing>;
+
+Chain Extend(const Chain& chain, const std::string& name, size_t from = 0) {
+    Chain out;
+    for (size_t i = from; i < chain.size(); ++i)
+        out.push_back({chain[i].site, chain[i].path.empty() ? name : chain[i].path + "/" + name});
     return out;
 }
+
+// Where a definition is written (file and JSON pointer) and the instance that "@./" refers to.
+struct Where {
+    const std::string* file;
+    std::string pointer;
+    Site* scope;
+    Where At(const std::string& suffix) const { return {file, pointer + suffix, scope}; }
+};
 
 class Builder : public ReadContext {
 public:
@@ -30,123 +64,88 @@ public:
         : engine_(engine), doc_(doc), file_(std::move(file)), errors_(errors), options_(options),
           docShared_(std::move(docShared)) {}
 
-    void SetTemplateRoot(SceneObject* root) { templateRoot_ = root; }
+    // Where the top level of the build is written.
+    Where Top(const std::string& pointer, Site* scope = nullptr) { return {&file_, pointer, scope}; }
 
-    SceneObject* BuildObject(const Json& def, const std::string& ptr, Transform* parent) {
-        if (!def.is_object()) {
-            Error(ptr, "an object must be a JSON object, got " + JsonKind(def));
-            return nullptr;
-        }
-        static const std::set<std::string> keys = {"name", "tag", "active", "position", "rotation", "scale",
-                                                   "components", "children"};
-        for (auto it = def.begin(); it != def.end(); ++it)
-            if (!keys.count(it.key())) Error(ptr + "/" + Escape(it.key()), "unknown key '" + it.key() + "' of an object");
-        std::string name = "Object";
-        if (auto it = def.find("name"); it != def.end()) {
-            if (it->is_string() && !it->get<std::string>().empty() &&
-                it->get<std::string>().find('/') == std::string::npos)
-                name = it->get<std::string>();
-            else Error(ptr + "/name", "a name must be a non-empty string without '/'");
-        }
-        SceneObject* obj = engine_.CreateObject(name, parent);
-        if (!parent) roots_.push_back(obj);
-        created_.push_back(obj);
-        if (auto it = def.find("tag"); it != def.end()) {
-            if (it->is_string()) obj->SetTag(it->get<std::string>());
-            else Error(ptr + "/tag", "a tag must be a string");
-        }
-        if (auto it = def.find("active"); it != def.end()) {
-            if (it->is_boolean()) obj->InitActive(it->get<bool>());
-            else Error(ptr + "/active", "expected true or false, got " + JsonKind(*it));
-        }
-        Transform& t = obj->GetTransform();
-        Vector3 v;
-        std::string e;
-        if (auto it = def.find("position"); it != def.end()) {
-            if (Codec<Vector3>::Read(*it, v, *this, e)) t.SetLocalPosition(v);
-            else Error(ptr + "/position", e);
-        }
-        if (auto it = def.find("rotation"); it != def.end()) {
-            if (Codec<Vector3>::Read(*it, v, *this, e)) t.SetLocalEulerAngles(v);
-            else Error(ptr + "/rotation", e);
-        }
-        if (auto it = def.find("scale"); it != def.end()) {
-            if (Codec<Vector3>::Read(*it, v, *this, e)) t.SetLocalScale(v);
-            else Error(ptr + "/scale", e);
-        }
-        if (auto it = def.find("components"); it != def.end()) {
-            if (!it->is_array()) Error(ptr + "/components", "components must be an array");
-            else
-                for (size_t i = 0; i < it->size(); ++i)
-                    AddComponent(*obj, (*it)[i], ptr + "/components/" + std::to_string(i));
-        }
-        if (auto it = def.find("children"); it != def.end()) {
-            if (!it->is_array()) Error(ptr + "/children", "children must be an array");
-            else
-                for (size_t i = 0; i < it->size(); ++i)
-                    BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), &t);
-        }
-        return obj;
+    // A scope for "@./" that is not an instance: the root of a spawn template.
+    Site* NewScope() { return &sites_.emplace_back(); }
+
+    SceneObject* Build(const Json& def, const Where& at, Transform* parent, const Chain& chain = {}) {
+        if (def.is_object() && def.contains("instance")) return Expand(def, at, parent, chain);
+        return BuildPlain(def, at, parent, chain);
     }
 
-    void AddComponent(SceneObject& obj, const Json& def, const std::string& ptr) {
+    void AddComponent(SceneObject& obj, const Json& def, const Where& at) {
         if (!def.is_object()) {
-            Error(ptr, "a component must be a JSON object");
+            Error(at, "a component must be a JSON object");
             return;
         }
         auto typeIt = def.find("type");
         if (typeIt == def.end() || !typeIt->is_string()) {
-            Error(ptr, "a component needs a \"type\" string");
+            Error(at, "a component needs a \"type\" string");
             return;
         }
         const std::string typeName = typeIt->get<std::string>();
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type) {
-            Error(ptr + "/type", "unknown component type '" + typeName + "'");
+            Error(at.At("/type"), "unknown component type '" + typeName + "'");
             return;
         }
         auto c = type->Create();
         if (!c) {
-            Error(ptr + "/type", "component type '" + typeName + "' cannot be created");
+            Error(at.At("/type"), "component type '" + typeName + "' cannot be created");
             return;
         }
         if (auto it = def.find("enabled"); it != def.end()) {
-            if (!it->is_boolean()) Error(ptr + "/enabled", "expected true or false");
+            if (!it->is_boolean()) Error(at.At("/enabled"), "expected true or false");
             else if (c->IsBehaviour()) static_cast<Behaviour&>(*c).SetEnabled(it->get<bool>());
-            else Error(ptr + "/enabled", typeName + " has no enabled flag");
+            else Error(at.At("/enabled"), typeName + " has no enabled flag");
         }
         Component* raw = obj.Attach(std::move(c), false);
-        pending_.push_back({raw->GetHandle(), type, &def, ptr});
+        reads_.push_back({raw->GetHandle(), type, &def, nullptr, nullptr, at});
+        record_[raw] = components_.size();
+        components_.push_back({raw->GetHandle(), type, at, {}, {}});
     }
 
-    // Second pass: fields, once every object exists so that references resolve.
+    // Second pass: fields, once every object exists so that references resolve. Template fields
+    // come before the overrides of the instances around them, so an override wins.
     void ReadFields() {
-        for (const auto& p : pending_) {
-            auto* c = static_cast<Component*>(HandleTable::Resolve(p.component));
+        for (const auto& r : reads_) {
+            auto* c = static_cast<Component*>(HandleTable::Resolve(r.component));
             if (!c) continue;
-            std::set<std::string> seen, failed;
-            for (auto it = p.def->begin(); it != p.def->end(); ++it) {
+            scope_ = r.at.scope;
+            auto rec = record_.find(c);
+            ComponentRecord* record = rec == record_.end() ? nullptr : &components_[rec->second];
+            if (r.field) {
+                ReadOne(*c, *r.type, *r.field, *r.value, r.at, record);
+                continue;
+            }
+            for (auto it = r.def->begin(); it != r.def->end(); ++it) {
                 if (it.key() == "type" || it.key() == "enabled") continue;
-                const std::string fptr = p.pointer + "/" + Escape(it.key());
-                const FieldInfo* f = p.type->FindField(it.key());
+                const Where fat = r.at.At("/" + EscapePointer(it.key()));
+                const FieldInfo* f = r.type->FindField(it.key());
                 if (!f) {
-                    Error(fptr, "unknown field '" + it.key() + "' of " + p.type->Name());
+                    Error(fat, "unknown field '" + it.key() + "' of " + r.type->Name());
                     continue;
                 }
-                seen.insert(it.key());
-                std::string e;
-                if (!f->Read(*c, it.value(), *this, e)) {
-                    failed.insert(it.key());
-                    Error(fptr, fmt::format("field '{}' of {}: {}", it.key(), p.type->Name(), e));
-                }
+                ReadOne(*c, *r.type, *f, it.value(), fat, record);
             }
-            if (options_.strict)
-                for (const FieldInfo* f : p.type->Fields())
-                    if (f->IsRequired() && !failed.count(f->Name()) && (!seen.count(f->Name()) || f->IsUnset(*c)))
-                        Error(p.pointer, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
-                                                     p.type->Name(), c->Path()));
         }
-        pending_.clear();
+        scope_ = nullptr;
+        // Required fields are checked once the overrides of every instance have been read.
+        if (options_.strict)
+            for (const auto& rec : components_) {
+                auto* c = static_cast<Component*>(HandleTable::Resolve(rec.component));
+                if (!c) continue;
+                for (const FieldInfo* f : rec.type->Fields())
+                    if (f->IsRequired() && !rec.failed.count(f->Name()) &&
+                        (!rec.seen.count(f->Name()) || f->IsUnset(*c)))
+                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
+                                                  rec.type->Name(), c->Path()));
+            }
+        reads_.clear();
+        components_.clear();
+        record_.clear();
     }
 
     void Finish() {
@@ -155,12 +154,13 @@ public:
 
     SceneObject* ResolveObject(const std::string& path, std::string& error) override {
         if (path == "." || path.rfind("./", 0) == 0) {
-            if (!templateRoot_) {
+            SceneObject* root = scope_ ? scope_->root : nullptr;
+            if (!root) {
                 error = "a relative reference \"@" + path + "\" is only allowed inside a template";
                 return nullptr;
             }
-            if (path == ".") return templateRoot_;
-            Transform* t = templateRoot_->GetTransform().Find(path.substr(2));
+            if (path == ".") return root;
+            Transform* t = root->GetTransform().Find(path.substr(2));
             if (!t) error = "no object at \"@" + path + "\" inside the template";
             return t ? &t->Object() : nullptr;
         }
@@ -178,7 +178,7 @@ public:
                 if (!docShared_) docShared_ = std::make_shared<const Json>(*doc_);
                 const Json& def = docShared_->at("templates").at(name);
                 out = SpawnTemplate{name, std::shared_ptr<const Json>(docShared_, &def), file_,
-                                    "/templates/" + Escape(name), docShared_};
+                                    "/templates/" + EscapePointer(name), docShared_};
                 return true;
             }
         }
@@ -188,25 +188,281 @@ public:
         return true;
     }
 
-    void Error(const std::string& ptr, const std::string& message) { errors_.push_back({file_, ptr, message}); }
+    void Error(const Where& at, const std::string& message) { errors_.push_back({*at.file, at.pointer, message}); }
     const std::vector<SceneObject*>& Roots() const { return roots_; }
 
 private:
-    struct Pending {
+    struct Read {
         Handle component;
         const TypeInfo* type;
-        const Json* def;
-        std::string pointer;
+        const Json* def;            // a whole component definition, or
+        const FieldInfo* field;     // one overridden field with its value
+        const Json* value;
+        Where at;
     };
+    struct ComponentRecord {
+        Handle component;
+        const TypeInfo* type;
+        Where at;
+        std::set<std::string> seen, failed;
+    };
+
+    void ReadOne(Component& c, const TypeInfo& type, const FieldInfo& f, const Json& value, const Where& at,
+                 ComponentRecord* record) {
+        std::string e;
+        if (f.Read(c, value, *this, e)) {
+            if (record) {
+                record->seen.insert(f.Name());
+                record->failed.erase(f.Name());
+            }
+            return;
+        }
+        if (record) record->failed.insert(f.Name());
+        Error(at, fmt::format("field '{}' of {}: {}", f.Name(), type.Name(), e));
+    }
+
+    SceneObject* BuildPlain(const Json& def, const Where& at, Transform* parent, const Chain& chain) {
+        if (!def.is_object()) {
+            Error(at, "an object must be a JSON object, got " + JsonKind(def));
+            return nullptr;
+        }
+        static const std::set<std::string> keys = {"name", "tag", "active", "position", "rotation", "scale",
+                                                   "components", "children"};
+        for (auto it = def.begin(); it != def.end(); ++it)
+            if (!keys.count(it.key()) && !IsFileNote(it.key(), at))
+                Error(at.At("/" + EscapePointer(it.key())), "unknown key '" + it.key() + "' of an object");
+        std::string name = "Object";
+        if (auto it = def.find("name"); it != def.end()) {
+            if (IsObjectName(*it)) name = it->get<std::string>();
+            else Error(at.At("/name"), "a name must be a non-empty string without '/'");
+        }
+        SceneObject* obj = engine_.CreateObject(name, parent);
+        if (!parent) roots_.push_back(obj);
+        created_.push_back(obj);
+        ReadProperties(*obj, def, at);
+        if (auto it = def.find("components"); it != def.end()) {
+            if (!it->is_array()) Error(at.At("/components"), "components must be an array");
+            else
+                for (size_t i = 0; i < it->size(); ++i)
+                    AddComponent(*obj, (*it)[i], at.At("/components/" + std::to_string(i)));
+        }
+        Transform* t = &obj->GetTransform();
+        if (auto it = def.find("children"); it != def.end()) {
+            if (!it->is_array()) Error(at.At("/children"), "children must be an array");
+            else
+                for (size_t i = 0; i < it->size(); ++i) {
+                    const Json& child = (*it)[i];
+                    const Where cat = at.At("/children/" + std::to_string(i));
+                    const Chain childChain = Extend(chain, NameOf(child));
+                    PlaceSiblings(childChain, true, t);
+                    Build(child, cat, t, childChain);
+                    PlaceSiblings(childChain, false, t);
+                }
+        }
+        // What the enclosing instances add under this object goes after its own children.
+        for (size_t k = 0; k < chain.size(); ++k) {
+            InstanceEdits& e = chain[k].site->edits;
+            auto found = e.under.find(chain[k].path);
+            if (found == e.under.end()) continue;
+            e.usedUnder[chain[k].path] = true;
+            BuildAdded(found->second, chain, k, t);
+        }
+        return obj;
+    }
+
+    // Builds what the enclosing instances insert before (or after) the child whose chain is given.
+    void PlaceSiblings(const Chain& childChain, bool before, Transform* parent) {
+        for (size_t k = 0; k < childChain.size(); ++k) {
+            InstanceEdits& e = childChain[k].site->edits;
+            auto& places = before ? e.before : e.after;
+            auto found = places.find(childChain[k].path);
+            if (found == places.end()) continue;
+            (before ? e.usedBefore : e.usedAfter)[childChain[k].path] = true;
+            // The added objects are siblings: their chain is the parent's, above instance k.
+            Chain parentChain;
+            for (const auto& c : childChain) {
+                const auto slash = c.path.rfind('/');
+                parentChain.push_back({c.site, slash == std::string::npos ? "" : c.path.substr(0, slash)});
+            }
+            BuildAdded(found->second, parentChain, k, parent);
+        }
+    }
+
+    // Builds objects that instance k of `chain` adds under `parent`. They are written where the
+    // instance is, so only the instances around that one edit them.
+    void BuildAdded(const std::vector<AddedObject>& objects, const Chain& chain, size_t k, Transform* parent) {
+        Site* site = chain[k].site;
+        for (const auto& a : objects) {
+            const Where at{&site->edits.file, a.pointer, site->writtenIn};
+            Build(*a.definition, at, parent, Extend(chain, NameOf(*a.definition), k + 1));
+        }
+    }
+
+    SceneObject* Expand(const Json& def, const Where& at, Transform* parent, const Chain& chain) {
+        static const std::set<std::string> keys = {"instance", "name", "tag", "active", "position", "rotation",
+                                                   "scale", "overrides", "components", "children", "add",
+                                                   "insertBefore", "insertAfter"};
+        for (auto it = def.begin(); it != def.end(); ++it)
+            if (!keys.count(it.key()) && !IsFileNote(it.key(), at))
+                Error(at.At("/" + EscapePointer(it.key())), "unknown key '" + it.key() + "' of an instance");
+        std::string error;
+        auto source = FindTemplate(def.at("instance"), error);
+        if (!source) {
+            Error(at.At("/instance"), error);
+            return nullptr;
+        }
+        const std::string name = def.at("instance").get<std::string>();
+        const std::string key = source->file + "#" + source->pointer;
+        for (const auto& open : expanding_)
+            if (open.second == key) {
+                std::string cycle;
+                for (const auto& o : expanding_) cycle += o.first + " -> ";
+                Error(at.At("/instance"), "template cycle: " + cycle + name);
+                return nullptr;
+            }
+        if (static_cast<int>(expanding_.size()) >= kMaxInstanceDepth) {
+            Error(at.At("/instance"), fmt::format("templates nested more than {} deep", kMaxInstanceDepth));
+            return nullptr;
+        }
+        Site* site = &sites_.emplace_back();
+        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, errors_);
+        site->writtenIn = at.scope;
+        keep_.push_back(source->keep);
+        const std::string* file = &files_.emplace_back(source->file);
+        Chain inner{{site, ""}};
+        inner.insert(inner.end(), chain.begin(), chain.end());
+        expanding_.emplace_back(name, key);
+        SceneObject* root = Build(*source->definition, {file, source->pointer, site}, parent, inner);
+        expanding_.pop_back();
+        if (!root) return nullptr;
+        site->root = root;
+        if (auto it = def.find("name"); it != def.end()) {
+            if (IsObjectName(*it)) root->SetName(it->get<std::string>());
+            else Error(at.At("/name"), "a name must be a non-empty string without '/'");
+        }
+        ReadProperties(*root, def, at);
+        for (const auto& c : site->edits.components) 
+            AddComponent(*root, *c.definition, {at.file, c.pointer, at.scope});
+        site->edits.ReportUnused(errors_);
+        for (const auto& o : site->edits.overrides) ApplyOverride(*site, o, at);
+        return root;
+    }
+
+    // Overrides are written where the instance is: their paths start at the instance's root, and
+    // "@./" in their values is the template that the instance is written in.
+    void ApplyOverride(Site& site, const Override& o, const Where& instanceAt) {
+        const Where at{instanceAt.file, o.pointer, instanceAt.scope};
+        SceneObject* target = site.root;
+        if (!o.key.path.empty()) {
+            Transform* t = site.root->GetTransform().Find(o.key.path);
+            if (!t) {
+                Error(at, "no object '" + o.key.path + "' in template '" + site.edits.templateName + "'");
+                return;
+            }
+            target = &t->Object();
+        }
+        if (o.key.type.empty()) {
+            ReadProperty(*target, o.key.member, *o.value, at);
+            return;
+        }
+        Component* c = target->FindComponent(o.key.type);
+        if (!c || !c->Type()) {
+            Error(at, "'" + (o.key.path.empty() ? target->Name() : o.key.path) + "' of template '" +
+                          site.edits.templateName + "' has no " + o.key.type);
+            return;
+        }
+        if (o.key.member == "enabled") {
+            if (!c->IsBehaviour()) Error(at, o.key.type + " has no enabled flag");
+            else if (!o.value->is_boolean()) Error(at, "expected true or false, got " + JsonKind(*o.value));
+            else static_cast<Behaviour&>(*c).SetEnabled(o.value->get<bool>());
+            return;
+        }
+        const FieldInfo* f = c->Type()->FindField(o.key.member);
+        if (!f) {
+            Error(at, "unknown field '" + o.key.member + "' of " + o.key.type);
+            return;
+        }
+        reads_.push_back({c->GetHandle(), c->Type(), nullptr, f, o.value, at});
+    }
+
+    // The object's own tag, active flag and placement from a definition.
+    void ReadProperties(SceneObject& obj, const Json& def, const Where& at) {
+        for (const char* key : {"tag", "active", "position", "rotation", "scale"})
+            if (auto it = def.find(key); it != def.end()) ReadProperty(obj, key, *it, at.At(std::string("/") + key));
+    }
+
+    void ReadProperty(SceneObject& obj, const std::string& key, const Json& value, const Where& at) {
+        if (key == "tag") {
+            if (value.is_string()) obj.SetTag(value.get<std::string>());
+            else Error(at, "a tag must be a string");
+            return;
+        }
+        if (key == "active") {
+            if (value.is_boolean()) obj.InitActive(value.get<bool>());
+            else Error(at, "expected true or false, got " + JsonKind(value));
+            return;
+        }
+        Vector3 v;
+        std::string e;
+        if (!Codec<Vector3>::Read(value, v, *this, e)) {
+            Error(at, e);
+            return;
+        }
+        Transform& t = obj.GetTransform();
+        if (key == "position") t.SetLocalPosition(v);
+        else if (key == "rotation") t.SetLocalEulerAngles(v);
+        else t.SetLocalScale(v);
+    }
+
+    std::optional<TemplateSource> FindTemplate(const Json& ref, std::string& error) {
+        if (!ref.is_string() || ref.get<std::string>().size() < 2 || ref.get<std::string>()[0] != '$') {
+            error = "\"instance\" must name a template as \"$Name\"";
+            return std::nullopt;
+        }
+        const std::string name = ref.get<std::string>().substr(1);
+        // The file's own templates first, then assets/templates/, as for spawn templates.
+        if (doc_ && doc_->is_object())
+            if (auto ts = doc_->find("templates"); ts != doc_->end() && ts->is_object())
+                if (auto it = ts->find(name); it != ts->end())
+                    return TemplateSource{&*it, file_, "/templates/" + EscapePointer(name), nullptr};
+        auto shared = SceneLoader::LoadSharedTemplate(name, error);
+        if (!shared) return std::nullopt;
+        return TemplateSource{shared->definition.get(), shared->file, shared->pointer, shared->definition};
+    }
+
+    // The name that an object (or an instance) will have, for the paths that edits use.
+    std::string NameOf(const Json& def, int depth = 0) {
+        if (!def.is_object()) return "";
+        if (auto it = def.find("name"); it != def.end() && IsObjectName(*it)) return it->get<std::string>();
+        if (auto it = def.find("instance"); it != def.end() && depth < kMaxInstanceDepth) {
+            std::string ignored;
+            if (auto source = FindTemplate(*it, ignored)) return NameOf(*source->definition, depth + 1);
+            return "";
+        }
+        return def.contains("name") ? "" : "Object";
+    }
+
+    static bool IsObjectName(const Json& v) {
+        return v.is_string() && !v.get<std::string>().empty() && v.get<std::string>().find('/') == std::string::npos;
+    }
+    // A shared template file may say at its top level that a generator wrote it.
+    static bool IsFileNote(const std::string& key, const Where& at) { return key == "generated" && at.pointer.empty(); }
+
     Engine& engine_;
     const Json* doc_;
     std::string file_;
     std::vector<DataError>& errors_;
     BuildOptions options_;
-    SceneObject* templateRoot_ = nullptr;
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> created_;
-    std::vector<Pending> pending_;
+    std::vector<Read> reads_;
+    std::vector<ComponentRecord> components_;
+    std::map<const Component*, size_t> record_;
+    std::deque<Site> sites_;
+    std::deque<std::string> files_;
+    std::vector<std::shared_ptr<const Json>> keep_;
+    std::vector<std::pair<std::string, std::string>> expanding_;   // "$Name", its file#pointer
+    Site* scope_ = nullptr;
     std::shared_ptr<const Json> docShared_;   // one shared copy of the document for its templates
 };
 
@@ -217,6 +473,31 @@ struct TemplateCache {
 TemplateCache& Templates() {
     static TemplateCache cache;
     return cache;
+}
+
+// Loads the shared templates that instances in `def` name (and those they name in turn).
+void PreloadInstances(const Json& def, const Json* doc, std::set<std::string>& seen) {
+    if (def.is_array()) {
+        for (const auto& v : def) PreloadInstances(v, doc, seen);
+        return;
+    }
+    if (!def.is_object()) return;
+    if (auto it = def.find("instance"); it != def.end() && it->is_string()) {
+        const std::string ref = it->get<std::string>();
+        const std::string name = ref.size() > 1 && ref[0] == '$' ? ref.substr(1) : "";
+        const bool local = doc && doc->contains("templates") && (*doc)["templates"].is_object() &&
+                           (*doc)["templates"].contains(name);
+        if (!name.empty() && !local && seen.insert(name).second) {
+            std::string error;
+            if (auto tpl = SceneLoader::LoadSharedTemplate(name, error)) PreloadInstances(*tpl->definition, doc, seen);
+        }
+    }
+    for (const char* key : {"children", "add", "insertBefore", "insertAfter"})
+        if (auto it = def.find(key); it != def.end()) {
+            if (it->is_object())
+                for (const auto& list : *it) PreloadInstances(list, doc, seen);
+            else PreloadInstances(*it, doc, seen);
+        }
 }
 
 } // namespace
@@ -267,27 +548,37 @@ std::optional<SpawnTemplate> SceneLoader::LoadSharedTemplate(const std::string& 
     return tpl;
 }
 
+void SceneLoader::PreloadTemplates(const Json& doc) {
+    if (!doc.is_object()) return;
+    std::set<std::string> seen;
+    if (auto it = doc.find("objects"); it != doc.end()) PreloadInstances(*it, &doc, seen);
+    if (auto it = doc.find("templates"); it != doc.end() && it->is_object())
+        for (const auto& def : *it) PreloadInstances(def, &doc, seen);
+}
+
 std::vector<SceneObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file,
                                                   std::vector<DataError>& errors, BuildOptions options) {
     Builder b(engine, &doc, file, errors, options);
     if (!doc.is_object()) {
-        b.Error("", "a scene must be a JSON object");
+        b.Error(b.Top(""), "a scene must be a JSON object");
         return {};
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "format" && it.key() != "objects" && it.key() != "templates")
-            b.Error("/" + Escape(it.key()), "unknown key '" + it.key() + "' of a scene");
+        if (it.key() != "format" && it.key() != "objects" && it.key() != "templates" && it.key() != "generated")
+            b.Error(b.Top("/" + EscapePointer(it.key())), "unknown key '" + it.key() + "' of a scene");
     auto fmtIt = doc.find("format");
     if (fmtIt == doc.end() || !fmtIt->is_number_integer() || fmtIt->get<int>() != 1)
-        b.Error("/format", "\"format\": 1 is required");
+        b.Error(b.Top("/format"), "\"format\": 1 is required");
     if (auto ts = doc.find("templates"); ts != doc.end() && !ts->is_object())
-        b.Error("/templates", "templates must be an object of name: object definition");
+        b.Error(b.Top("/templates"), "templates must be an object of name: object definition");
+    if (auto g = doc.find("generated"); g != doc.end() && !g->is_string())
+        b.Error(b.Top("/generated"), "\"generated\" is a note: a string");
     auto objs = doc.find("objects");
     if (objs == doc.end() || !objs->is_array()) {
-        b.Error("/objects", "\"objects\" must be an array");
+        b.Error(b.Top("/objects"), "\"objects\" must be an array");
         return {};
     }
-    for (size_t i = 0; i < objs->size(); ++i) b.BuildObject((*objs)[i], "/objects/" + std::to_string(i), nullptr);
+    for (size_t i = 0; i < objs->size(); ++i) b.Build((*objs)[i], b.Top("/objects/" + std::to_string(i)), nullptr);
     b.ReadFields();
     b.Finish();
     return b.Roots();
@@ -300,9 +591,10 @@ SceneObject* SceneLoader::BuildTemplate(Engine& engine, const SpawnTemplate& tpl
     // Templates of a scene file may use the file's other templates.
     Builder b(engine, tpl.document.get(), tpl.file, errors, options, tpl.document);
     // The tree first; relative references need the root before fields are read.
-    SceneObject* root = b.BuildObject(*tpl.definition, tpl.pointer, parent);
+    Site* scope = b.NewScope();
+    SceneObject* root = b.Build(*tpl.definition, b.Top(tpl.pointer, scope), parent);
     if (!root) return nullptr;
-    b.SetTemplateRoot(root);
+    scope->root = root;
     root->GetTransform().SetPosition(position);
     root->GetTransform().SetRotation(rotation);
     b.ReadFields();
@@ -321,18 +613,13 @@ std::vector<DataError> SceneLoader::Check(const std::string& path) {
     BuildScene(scratch, *doc, path, errors, opts);
     // Every template of the file must build, with its references resolving against the scene.
     if (doc->is_object())
-        if (auto ts = doc->find("templates"); ts != doc->end() && ts->is_object()) {
-            const auto shared = std::make_shared<const Json>(*doc);
+        if (auto ts = doc->find("templates"); ts != doc->end() && ts->is_object())
             for (auto it = ts->begin(); it != ts->end(); ++it) {
-                SpawnTemplate tpl{it.key(), std::make_shared<const Json>(it.value()), path,
-                                  "/templates/" + Escape(it.key()), shared};
                 Builder b(scratch, &*doc, path, errors, opts);
-                SceneObject* root = b.BuildObject(*tpl.definition, tpl.pointer, nullptr);
-                if (!root) continue;
-                b.SetTemplateRoot(root);
-                b.ReadFields();
+                Site* scope = b.NewScope();
+                scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
+                if (scope->root) b.ReadFields();
             }
-        }
     return errors;
 }
 

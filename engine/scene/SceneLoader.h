@@ -31,6 +31,9 @@ public:
     // Validates a scene file without running it: format, types, fields, references, required
     // references, and every template it defines or uses.
     static std::vector<DataError> Check(const std::string& path);
+    // Reads the shared templates that the instances of a scene document name, so that building
+    // it reads no file (the scene manager calls it on its worker thread).
+    static void PreloadTemplates(const Json& doc);
     // A template from assets/templates/<name>.json (cached).
     static std::optional<SpawnTemplate> LoadSharedTemplate(const std::string& name, std::string& error);
 };

@@ -51,6 +51,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(const std::string& name)
     p.result = std::async(std::launch::async, [file = *path] {
         Parsed parsed;
         parsed.doc = SceneLoader::ReadJson(file, parsed.errors);
+        if (parsed.doc) SceneLoader::PreloadTemplates(*parsed.doc);
         return parsed;
     });
     auto op = p.operation;
