@@ -321,7 +321,7 @@ const std::vector<std::string>& ScriptAxes() {
 }
 
 const std::vector<std::string>& ScriptButtons() {
-    static const std::vector<std::string> buttons = {"camera", "reset", "back", "pause", "ignition"};
+    static const std::vector<std::string> buttons = {"camera", "reset", "back", "pause", "ignition", "focus"};
     return buttons;
 }
 

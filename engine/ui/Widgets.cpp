@@ -13,6 +13,7 @@ DT_REGISTER_ENUM(TextAlign, {"Left", 0}, {"Center", 1}, {"Right", 2})
 void Canvas::Describe(TypeBuilder<Canvas>& type) {
     type.Field("referenceResolution", &Canvas::referenceResolution);
     type.Field("sortingOrder", &Canvas::sortingOrder);
+    type.Field("bannerSpace", &Canvas::bannerSpace);
 }
 DT_REGISTER_COMPONENT(Canvas)
 

@@ -18,6 +18,7 @@ class Canvas : public Behaviour {
 public:
     Vector2 referenceResolution{1280, 720};
     int32_t sortingOrder = 0;
+    float bannerSpace = 0.0f;   // reference units kept free along the bottom for the advert banner
     static void Describe(TypeBuilder<Canvas>& type);
 };
 

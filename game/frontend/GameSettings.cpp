@@ -27,14 +27,6 @@ void GameSettings::Describe(TypeBuilder<GameSettings>& type) {
     type.Operation("ReloadNormalBanner", &GameSettings::ReloadNormalBanner);
     type.Operation("ShowInterstitialBanner", &GameSettings::ShowInterstitialBanner);
     type.Operation("SaveToLeaderBoard", &GameSettings::SaveToLeaderBoard);
-    type.Operation("SoundUp", &GameSettings::SoundUp);
-    type.Operation("SoundDown", &GameSettings::SoundDown);
-    type.Operation("MusicUp", &GameSettings::MusicUp);
-    type.Operation("MusicDown", &GameSettings::MusicDown);
-    type.Operation("ToggleMute", &GameSettings::ToggleMute);
-    type.Operation("ToggleCameraBackground", &GameSettings::ToggleCameraBackground);
-    type.Operation("SelectTouchControls", &GameSettings::SelectTouchControls);
-    type.Operation("SelectTiltControls", &GameSettings::SelectTiltControls);
 }
 DT_REGISTER_COMPONENT(GameSettings)
 DT_STATIC_RESET(GameSettings::Instance.Reset())

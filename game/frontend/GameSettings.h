@@ -42,16 +42,6 @@ public:
     void SetMusicVolume(float value);
     void SetMute(bool mute);
     void SetCameraBackground(bool on);
-    // Button steps for the settings panel.
-    void SoundUp() { SetSoundVolume(soundVolume + 0.1f); }
-    void SoundDown() { SetSoundVolume(soundVolume - 0.1f); }
-    void MusicUp() { SetMusicVolume(musicVolume + 0.1f); }
-    void MusicDown() { SetMusicVolume(musicVolume - 0.1f); }
-    void ToggleMute() { SetMute(!muteSound); }
-    void ToggleCameraBackground() { SetCameraBackground(!cameraBackground); }
-    void SelectTouchControls() { SetControls(ControlsType::Simple); }
-    void SelectTiltControls() { SetControls(ControlsType::Accelerometer); }
-
     // Reads the stored choices (missing keys keep the designer's values) and applies the mix.
     void Load();
     void ApplyMix() const;

@@ -13,6 +13,7 @@ void Menu::Describe(TypeBuilder<Menu>& type) {
     type.Field("levelModes", &Menu::levelModes, Optional);
     type.Field("dialogs", &Menu::dialogs, Optional);
     type.Field("quitDialog", &Menu::quitDialog, Optional);
+    type.Field("settingsPanel", &Menu::settingsPanel, Optional);
     type.Field("levelHeading", &Menu::levelHeading, Optional);
     type.Field("modeTitles", &Menu::modeTitles, Optional);
     type.Operation("Play", &Menu::Play);
@@ -21,6 +22,7 @@ void Menu::Describe(TypeBuilder<Menu>& type) {
     type.Operation("Back", &Menu::Back);
     type.Operation("ShowModes", &Menu::ShowModes);
     type.Operation("CloseQuit", &Menu::CloseQuit);
+    type.Operation("OpenSettings", &Menu::OpenSettings);
     type.Operation("Quit", &Menu::Quit);
 }
 DT_REGISTER_COMPONENT(Menu)
@@ -54,6 +56,10 @@ void Menu::Back() {
         CloseQuit();
         return;
     }
+    if (settingsPanel && settingsPanel->ActiveSelf()) {
+        settingsPanel->SetActive(false);
+        return;
+    }
     for (const auto& d : dialogs)
         if (d && d->ActiveInHierarchy()) {
             d->SetActive(false);
@@ -68,6 +74,10 @@ void Menu::Back() {
 
 void Menu::CloseQuit() {
     if (quitDialog) quitDialog->SetActive(false);
+}
+
+void Menu::OpenSettings() {
+    if (settingsPanel) settingsPanel->SetActive(true);
 }
 
 void Menu::Quit() { Application::Quit(); }

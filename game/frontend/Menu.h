@@ -26,6 +26,7 @@ public:
     std::vector<int32_t> levelModes;       // the mode index of each level button
     std::vector<Ref<SceneObject>> dialogs; // optional: dialogs over the menu that Back closes first
     Ref<SceneObject> quitDialog;           // optional: the quit confirmation
+    Ref<SceneObject> settingsPanel;        // optional: the settings panel (Back closes it too)
     Ref<TextLabel> levelHeading;           // optional: names the mode above the level list
     std::vector<std::string> modeTitles;   // the heading's text for each mode
 
@@ -38,6 +39,7 @@ public:
     void Back();
     void ShowModes();
     void CloseQuit();
+    void OpenSettings();
     void Quit();
 
     int32_t ModeIndex() const { return carousel.Index(); }

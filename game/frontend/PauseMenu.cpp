@@ -7,6 +7,7 @@ namespace dt {
 void PauseMenu::Describe(TypeBuilder<PauseMenu>& type) {
     type.Field("panel", &PauseMenu::panel, Required);
     type.Field("pauseButton", &PauseMenu::pauseButton, Optional);
+    type.Field("hideWhilePaused", &PauseMenu::hideWhilePaused, Optional);
     type.Field("isPaused", &PauseMenu::isPaused);
     type.Operation("Pause", &PauseMenu::Pause);
     type.Operation("Resume", &PauseMenu::Resume);
@@ -21,6 +22,7 @@ void PauseMenu::Pause() {
     isPaused = true;
     Time::SetTimeScale(0);
     if (pauseButton) pauseButton->SetActive(false);
+    if (hideWhilePaused) hideWhilePaused->SetActive(false);
 }
 
 void PauseMenu::Resume() {
@@ -28,6 +30,7 @@ void PauseMenu::Resume() {
     isPaused = false;
     Time::SetTimeScale(savedTimeScale_);
     if (pauseButton) pauseButton->SetActive(true);
+    if (hideWhilePaused) hideWhilePaused->SetActive(true);
     panel->SetActive(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The settings panel's read-outs: while shown it keeps its bars and labels in step with the
-// GameSettings instance (the panel's buttons call GameSettings' operations directly).
+// The settings panel: its buttons step the choices of the GameSettings instance (the one that
+// survives scene loads, so buttons bind to the panel, not to a scene's own settings object),
+// and while shown it keeps its bars and labels in step with them.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
@@ -18,6 +19,15 @@ public:
 
     static void Describe(TypeBuilder<SettingsPanel>& type);
     void Update() override;
+
+    void SoundUp();
+    void SoundDown();
+    void MusicUp();
+    void MusicDown();
+    void ToggleMute();
+    void ToggleCameraBackground();
+    void SelectTouchControls();
+    void SelectTiltControls();
 };
 
 } // namespace dt

@@ -154,8 +154,8 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                         audio.SetPaused(true);
                         canvas.ReleaseAll();
                         input.ReleaseAll();
-                        // The game comes back paused (in scenes that bind "pause").
-                        Input::Tap("pause");
+                        // Scenes that bind "focus" (the levels' pause) see it as one press.
+                        Input::Tap("focus");
                     }
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused) {
                         focused = true;

@@ -113,9 +113,12 @@ std::vector<CanvasSystem::Placed> CanvasSystem::Layout(glm::vec2 screen) const {
         const glm::vec2 units = screen / scale;
         glm::mat3 frame(1.0f);
         frame[0][0] = frame[1][1] = scale;
-        // The canvas object itself spans the screen; its children lay out against it.
+        // The canvas object itself spans the screen; its children lay out against it, above the
+        // banner's strip when it keeps one free.
         out.push_back({&c->Object(), frame, {0, 0}, units});
-        for (Transform* child : c->Object().GetTransform().Children()) Place(child->Object(), frame, {0, 0}, units, out);
+        const float banner = std::isfinite(c->bannerSpace) ? std::clamp(c->bannerSpace, 0.0f, units.y * 0.5f) : 0.0f;
+        for (Transform* child : c->Object().GetTransform().Children())
+            Place(child->Object(), frame, {0, banner}, units, out);
     }
     return out;
 }

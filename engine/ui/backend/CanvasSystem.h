@@ -8,7 +8,8 @@
 // parent), pivot (0..1 of itself), position (from the anchor point to the pivot) and size; where
 // anchorMin and anchorMax differ on an axis, size is added to the anchored span (0 fills it).
 // The object's local scale and rotation about Z apply around the pivot, also to its children.
-// An object without a UIRect takes its parent's rectangle.
+// An object without a UIRect takes its parent's rectangle. A canvas's `bannerSpace` keeps a
+// strip of that height free along the bottom (the advert banner's), so no widget lies under it.
 //
 // Drawing goes depth first in child order, canvases by sortingOrder (a SpriteImage without a
 // picture draws nothing: Panel is the plain rectangle); pointers hit the topmost

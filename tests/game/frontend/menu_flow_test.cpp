@@ -8,6 +8,7 @@
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/Menu.h"
 #include "game/frontend/PauseMenu.h"
+#include "game/frontend/SettingsPanel.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace dt;
@@ -95,9 +96,12 @@ TEST_F(EngineTest, PauseStopsTheWorldAndResumeGivesItsTimeScaleBack) {
 
 TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     LoadScene(R"([{"name": "Settings", "components": [{"type": "GameSettings", "dontDestroy": false}]},
+      {"name": "Panel", "components": [{"type": "SettingsPanel", "soundBar": "@Panel/Bar:Slider", "musicBar": "@Panel/Bar:Slider",
+          "muteLabel": "@Panel/Text:TextLabel", "controlsLabel": "@Panel/Text:TextLabel", "cameraLabel": "@Panel/Text:TextLabel"}],
+       "children": [{"name": "Bar", "components": [{"type": "Slider"}]}, {"name": "Text", "components": [{"type": "TextLabel"}]}]},
       {"name": "Sfx", "components": [{"type": "AudioSource", "volume": 0.5}]},
       {"name": "Music", "components": [{"type": "AudioSource", "music": true}]}])");
-    GameSettings& s = *Find("Settings")->GetComponent<GameSettings>();
+    SettingsPanel& s = *Find("Panel")->GetComponent<SettingsPanel>();
     const AudioSource& sfx = *Find("Sfx")->GetComponent<AudioSource>();
     const AudioSource& music = *Find("Music")->GetComponent<AudioSource>();
     AudioSystem& audio = AudioSystem::Get();
@@ -108,7 +112,7 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_NEAR(audio.GainFor(sfx), 0.5f * 0.7f, 1e-5f);
     EXPECT_NEAR(audio.GainFor(music), 0.9f, 1e-5f);
     for (int i = 0; i < 20; ++i) s.MusicUp();   // stays at full
-    EXPECT_EQ(s.musicVolume, 1.0f);
+    EXPECT_EQ(GameSettings::Instance->musicVolume, 1.0f);
     s.ToggleMute();
     EXPECT_EQ(audio.GainFor(sfx), 0.0f);
     EXPECT_EQ(audio.GainFor(music), 0.0f);
