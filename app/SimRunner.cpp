@@ -1,4 +1,5 @@
 #include "app/SimRunner.h"
+#include "engine/store/SaveStore.h"
 
 #include <cmath>
 #include <filesystem>
@@ -83,9 +84,9 @@ public:
         case StepKind::Move: Move(s); break;
         case StepKind::Activate: RequireObject(engine_, s.path).SetActive(s.value.get<bool>()); break;
         case StepKind::Store:
-            if (s.value.is_string()) engine_.Store().SetString(s.path, s.value.get<std::string>());
-            else if (s.value.is_null()) engine_.Store().DeleteKey(s.path);
-            else engine_.Store().SetInt(s.path, s.value.get<int32_t>());
+            if (s.value.is_string()) SaveStore::Of(engine_).SetString(s.path, s.value.get<std::string>());
+            else if (s.value.is_null()) SaveStore::Of(engine_).DeleteKey(s.path);
+            else SaveStore::Of(engine_).SetInt(s.path, s.value.get<int32_t>());
             break;
         case StepKind::Expect: {
             ++expectations_;
@@ -237,7 +238,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             err << kPrefix << "cannot open the store '" << o.save << "'\n";
             return SimBadInput;
         }
-        engine.SetStore(std::move(store));
+        engine.Service<SaveStore>().Set(std::move(store));
     }
     SceneManager::Get().SetWaitForWorker(true);
     if (!LoadInitialScene(o, err)) return SimBadInput;

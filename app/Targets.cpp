@@ -1,4 +1,5 @@
 #include "app/Targets.h"
+#include "engine/store/SaveStore.h"
 
 #include <cfloat>
 #include <cmath>
@@ -30,7 +31,7 @@ Component& RequireComponent(Engine& engine, const MemberPath& m) {
 namespace {
 
 Json ReadStore(Engine& engine, const std::string& key) {
-    for (const auto& e : engine.Store().Entries())
+    for (const auto& e : SaveStore::Of(engine).Entries())
         if (e.key == key) return e.isInt ? Json(e.intValue) : Json(e.stringValue);
     return nullptr;
 }

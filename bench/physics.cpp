@@ -9,7 +9,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/vehicle/VehicleController.h"
@@ -68,7 +67,7 @@ std::string CityJson(int cars) {
 }
 
 std::unique_ptr<Engine> BuildCity(int cars) {
-    LinkPhysicsComponents();
+
     Log::SetEcho(false);
     auto engine = std::make_unique<Engine>();
     std::vector<DataError> errors;

@@ -4,7 +4,7 @@
 // GPU.
 //   ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" build/default/bench/bench_render
 #include "engine/core/Engine.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"

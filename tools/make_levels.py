@@ -12,8 +12,11 @@ panel are templates, placed in a level as instances: {"instance": "$City"}, with
 UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
 
 To add a template: write a function that returns its object (the helpers below build objects and
-components; use "@./Child" for references inside it), add it to TEMPLATES under its name, and
-place it in a level with instance("$Name", ...) in level() or in the level's own list in main().
+components; use "@./Child" for references inside it) and decorate it with @template("Name"). To
+place it in every driving level, add a @level_part function that returns [instance("$Name", ...)];
+for one level, add the instance to that level's list in levels(); inside a template (the level's
+UI, say), add it to that template's children. Keep each feature's templates and parts in a
+section of their own, so that changes by several people merge without conflicts.
 """
 import argparse
 import json
@@ -28,18 +31,20 @@ ROAD = 12.0       # road width (m)
 GRID = 3          # blocks from the centre in each direction
 
 
-def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
-    o = {"name": name}
+def own_values(o, tag=None, active=None, position=None, rotation=None, scale=None):
+    """Adds an object's own values that are set, in the order the scene files write them."""
     if tag:
         o["tag"] = tag
     if active is not None:
         o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
+    for key, value in (("position", position), ("rotation", rotation), ("scale", scale)):
+        if value is not None:
+            o[key] = list(value)
+    return o
+
+
+def obj(name, components=(), children=(), position=None, rotation=None, scale=None, tag=None, active=None):
+    o = own_values({"name": name}, tag, active, position, rotation, scale)
     if components:
         o["components"] = list(components)
     if children:
@@ -50,15 +55,7 @@ def obj(name, components=(), children=(), position=None, rotation=None, scale=No
 def instance(template, name=None, overrides=None, position=None, rotation=None, active=None, **edits):
     """An instance of a template; `edits` are the instance keys add, insertBefore, insertAfter,
     children and components."""
-    o = {"instance": template}
-    if name:
-        o["name"] = name
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
+    o = own_values({"instance": template, **({"name": name} if name else {})}, None, active, position, rotation)
     if overrides:
         o["overrides"] = overrides
     o.update({k: v for k, v in edits.items() if v})
@@ -79,8 +76,28 @@ def call(target, op):
     return {"target": target, "call": op}
 
 
+TEMPLATES = {}     # name -> function that returns the template's object; each is written to templates/
+LEVEL_PARTS = []   # functions (level name, game type) -> objects that every driving level places
+
+
+def template(name):
+    """Registers the decorated function as the template `name` (assets/templates/<name>.json)."""
+    def register(make):
+        TEMPLATES[name] = make
+        return make
+    return register
+
+
+def level_part(make):
+    """Registers the decorated function: make(level_name, game_type) returns objects (usually
+    instances) that go at the end of every driving level."""
+    LEVEL_PARTS.append(make)
+    return make
+
+
 # ----------------------------------------------------------------------------- the city
 
+@template("City")
 def city():
     children = [
         obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
@@ -142,6 +159,7 @@ WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
 RED = (0.85, 0.12, 0.1, 1)
 
 
+@template("CarBody")
 def car_body():
     """A car's body; an instance paints it with body(name, colour, active)."""
     dark = (0.08, 0.08, 0.1, 1)
@@ -173,6 +191,7 @@ def wheel_rig():
     return wheels, objects
 
 
+@template("PlayerCar")
 def player_car():
     """The player's car rig without its bodies: a level inserts those before Wheel0."""
     wheels, wheel_objects = wheel_rig()
@@ -195,6 +214,7 @@ def player_car():
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
 
+@template("AICar")
 def ai_car():
     """An AI car that follows a waypoint circuit (set its WaypointFollower.circuit)."""
     wheels, wheel_objects = wheel_rig()
@@ -231,6 +251,7 @@ def ring_points(half, radius=12.0, step=20.0):
 AI_COLOURS = [(0.2, 0.6, 0.3, 1), (0.9, 0.9, 0.92, 1), (0.35, 0.2, 0.55, 1), (0.95, 0.5, 0.1, 1)]
 
 
+@template("Traffic")
 def traffic():
     half = GRID * BLOCK - 3.0
     pts = ring_points(half)
@@ -279,6 +300,7 @@ def group(name, children, active=None):
     return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))], children, active=active)
 
 
+@template("CarCard")
 def car_card():
     """A card of the vehicle carousel; an instance sets its picture and title."""
     return obj("Card", [rect((0.5, 0.5), (0, 40), (520, 300))],
@@ -286,6 +308,7 @@ def car_card():
                 label("Title", "CAR", (0.5, 0), (0, 10), (480, 50), 36)])
 
 
+@template("SelectScreen")
 def select_screen():
     """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
@@ -319,6 +342,7 @@ def centred(anchor, pos, size):
     return rect(anchor, pos, size, pivot=(0.5, 0.5))
 
 
+
 def figure(name, text, anchor, pos, size, font, caption, color=(1, 1, 1, 1), caption_size=(120, 36), active=None):
     """A HUD figure with its caption on the left: the value is the object, the caption its child."""
     value = obj(name, [centred(anchor, pos, size), comp("TextLabel", text=text, fontSize=font, color=list(color),
@@ -329,12 +353,15 @@ def figure(name, text, anchor, pos, size, font, caption, color=(1, 1, 1, 1), cap
     return value
 
 
+
 def icon_button(name, anchor, pos, size, calls, sprite, active=None):
     b = button(name, anchor, pos, size, calls, sprite=sprite, color=(1, 1, 1, 1), active=active)
     b["components"][0] = centred(anchor, pos, size)
     return b
 
 
+
+@template("HUD")
 def hud():
     """The in-game HUD; a level inserts its cars' interior views (Inside0, ...) after TopBar.
     The bottom corners hold the on-screen controls (steering left, pedals right) with the
@@ -386,6 +413,7 @@ def hud():
     ], active=False)
 
 
+@template("PausePanel")
 def pause_panel():
     """The pause panel: resume, restart (a level sets the scene), menu, and the on-screen steering set."""
     return panel("Pause", (0.5, 0.5), (0, 0), (560, 440), (0.05, 0.07, 0.12, 0.94), [
@@ -404,6 +432,8 @@ def pause_panel():
     ], active=False)
 
 
+
+@template("Dashboard")
 def dashboard():
     """The interior view of a car: a dashboard strip with the steering wheel, between the steering
     buttons and the pedals."""
@@ -414,6 +444,7 @@ def dashboard():
     ], active=False)
 
 
+@template("DashboardWithKey")
 def dashboard_with_key():
     """The interior view with the ignition key, for levels that start the engine by hand; the
     hint shows until the key is turned."""
@@ -430,6 +461,7 @@ def load_button(name, level_name, anchor, pos, size, text, color, font=30):
     return b
 
 
+@template("EndGame")
 def end_game():
     """The end-of-game panel; a level sets its title and the scene that RESTART loads."""
     return panel("EndGame", (0.5, 0.5), (0, 0), (640, 430), (0.05, 0.07, 0.12, 0.94), [
@@ -442,6 +474,7 @@ def end_game():
     ], active=False)
 
 
+@template("ControlsDialog")
 def controls_dialog():
     return panel("Controls", (0.5, 0.5), (0, 0), (560, 280), (0.05, 0.07, 0.12, 0.95), [
         label("Title", "STEERING", (0.5, 1), (0, -40), (500, 50), 32),
@@ -451,6 +484,7 @@ def controls_dialog():
     ], active=False)
 
 
+@template("LevelUI")
 def level_ui():
     """A level's canvas: selection screen, HUD, end-of-game panel, the steering dialog and the
     pause panel, above the advert banner's strip."""
@@ -460,6 +494,7 @@ def level_ui():
     ])
 
 
+@template("LoadingOverlay")
 def loading_overlay():
     return obj("Loading", [comp("Canvas", referenceResolution=[1280, 720], sortingOrder=100),
                            comp("LoadingScreen", dontDestroy=True, loadingScreen="@./Overlay",
@@ -473,6 +508,7 @@ def loading_overlay():
 
 # ----------------------------------------------------------------------------- the level's managers
 
+@template("Game")
 def game():
     """The level's managers on Game; a level overrides VRGame's mode and what depends on its cars."""
     vr = dict(
@@ -534,6 +570,7 @@ def shortcuts():
     ]
 
 
+@template("Audio")
 def audio():
     return obj("Audio", [comp("VRAudioPlayer", oneShotSoundsSource="@./OneShot:AudioSource",
                               loopSoundSource="@./Loop:AudioSource",
@@ -543,6 +580,7 @@ def audio():
     ])
 
 
+@template("VehicleCamera")
 def vehicle_camera():
     return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
                                       backgroundColor=[0.55, 0.75, 0.95, 1]),
@@ -555,6 +593,7 @@ def vehicle_camera():
 COLLECT_VIEWS = ["Sprites/coin", "Sprites/star", "Sprites/gift"]
 
 
+@template("PickUp")
 def pick_up():
     """A pick-up spawn point with its item, which comes back timeToRespawn seconds after it is taken."""
     item = obj("Item", [
@@ -567,12 +606,14 @@ def pick_up():
     return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=8)], [item])
 
 
+@template("Jerrycan")
 def jerrycan():
     return instance("$PickUp", "Jerrycan", {":PickUpItemsSpawn.timeToRespawn": 10,
                                             "Item:WorldSprite.sprite": "Sprites/jerrycan",
                                             "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"]})
 
 
+@template("Checkpoint")
 def checkpoint():
     """A gate of a checkpoint race; VRGame activates the next one."""
     return obj("Checkpoint", [
@@ -597,17 +638,14 @@ def gates(points):
                                                  rotation=(0, yaw, 0)) for i, (x, z, yaw) in enumerate(points)])
 
 
-TEMPLATES = {
-    "City": city, "Traffic": traffic, "CarBody": car_body, "AICar": ai_car, "PlayerCar": player_car,
-    "Game": game, "Audio": audio, "VehicleCamera": vehicle_camera, "LoadingOverlay": loading_overlay,
-    "Settings": lambda: obj("Settings", [comp("GameSettings")]),
-    "Environment": lambda: obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1],
-                                                    fogDensity=0.006)]),
-    "LevelUI": level_ui, "SelectScreen": select_screen, "CarCard": car_card, "HUD": hud, "Dashboard": dashboard,
-    "DashboardWithKey": dashboard_with_key, "EndGame": end_game, "ControlsDialog": controls_dialog,
-    "PausePanel": pause_panel,
-    "PickUp": pick_up, "Jerrycan": jerrycan, "Checkpoint": checkpoint,
-}
+@template("Settings")
+def settings():
+    return obj("Settings", [comp("GameSettings")])
+
+
+@template("Environment")
+def environment():
+    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
 
 
 # ----------------------------------------------------------------------------- a level
@@ -655,6 +693,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                  add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
     ] + extra
+    for part in LEVEL_PARTS:
+        objects += part(name, kind)
     return {"generated": NOTE, "format": 1, "objects": objects}
 
 
@@ -684,17 +724,17 @@ def levels():
 
 # ----------------------------------------------------------------------------- writing
 
-def compact(value, indent=0, width=110):
-    """JSON with one line for whatever fits in `width`, so that a file reads like a hand-written one."""
+def compact(value, indent=0, lead=0, width=110):
+    """JSON with one line for whatever fits in `width` (after `lead` characters already on the
+    line), so that a file reads like a hand-written one."""
     flat = json.dumps(value)
-    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+    if indent + lead + len(flat) <= width or not isinstance(value, (dict, list)) or not value:
         return flat
     pad = " " * (indent + 2)
     if isinstance(value, dict):
-        items = [f"{pad}{json.dumps(k)}: {compact(v, indent + 2 + len(json.dumps(k)) + 2, width).lstrip()}"
-                 for k, v in value.items()]
+        items = [f"{pad}{json.dumps(k)}: {compact(v, indent + 2, len(json.dumps(k)) + 2, width)}" for k, v in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + compact(v, indent + 2, width) for v in value]
+    items = [pad + compact(v, indent + 2, 0, width) for v in value]
     return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Synthesizes the game's sound clips into assets/Resources/Sounds and HitClips (committed as data).
 
-Run: python3 tools/synth_sounds.py   (only the Python standard library is needed)
+Run: python3 tools/synth_sounds.py [--out DIR]   (only the Python standard library is needed; DIR
+defaults to assets/Resources)
+
+Each file says that it is generated in its INFO comment (a LIST chunk after the samples).
 """
+import argparse
 import math
 import os
 import random
@@ -11,6 +15,16 @@ import wave
 
 RATE = 22050
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources")
+NOTE = b"Written by tools/synth_sounds.py: change the generator and run it again, not this file."
+
+
+def info_chunk(comment):
+    """A RIFF LIST/INFO chunk with one ICMT (comment) entry, NUL-terminated and padded to even size."""
+    text = comment + b"\0"
+    if len(text) % 2:
+        text += b"\0"
+    icmt = b"ICMT" + struct.pack("<I", len(text)) + text
+    return b"LIST" + struct.pack("<I", 4 + len(icmt)) + b"INFO" + icmt
 
 
 def write(folder, name, samples):
@@ -21,6 +35,10 @@ def write(folder, name, samples):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 30000)) for s in samples))
+    with open(path, "r+b") as f:
+        data = f.read() + info_chunk(NOTE)
+        f.seek(0)
+        f.write(data[:4] + struct.pack("<I", len(data) - 8) + data[8:])
 
 
 def tone(freqs, seconds, decay=4.0, shape=math.sin):
@@ -77,6 +95,10 @@ def city_loop(seconds):
 
 
 def main():
+    global ROOT
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=ROOT, help="folder that receives Sounds/ and HitClips/")
+    ROOT = parser.parse_args().out
     write("Sounds", "pickup", tone([880, 1320], 0.35, decay=8))
     write("Sounds", "jerrycan", sweep(300, 900, 0.4))
     write("Sounds", "checkpoint", tone([660, 990, 1320], 0.6, decay=5))

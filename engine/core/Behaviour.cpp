@@ -12,7 +12,7 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 void Behaviour::StartRoutine(Routine routine, const std::string& name) {
-    Object().GetEngine().StartRoutine(*this, std::move(routine), name);
+    Object().GetEngine().Routines().Start(*this, std::move(routine), name);
 }
 
 void Behaviour::StartRoutine(const std::string& name) {
@@ -26,16 +26,16 @@ void Behaviour::StartRoutine(const std::string& name) {
     StartRoutine(op->make(*this), name);
 }
 
-void Behaviour::StopRoutines(const std::string& name) { Object().GetEngine().StopRoutines(*this, &name); }
-void Behaviour::StopAllRoutines() { Object().GetEngine().StopRoutines(*this, nullptr); }
+void Behaviour::StopRoutines(const std::string& name) { Object().GetEngine().Routines().Stop(*this, &name); }
+void Behaviour::StopAllRoutines() { Object().GetEngine().Routines().Stop(*this, nullptr); }
 
 void Behaviour::Invoke(const std::string& operation, float seconds, float repeat) {
-    Object().GetEngine().AddInvoke(*this, operation, seconds, repeat);
+    Object().GetEngine().Routines().AddInvoke(*this, operation, seconds, repeat);
 }
-void Behaviour::CancelInvoke(const std::string& operation) { Object().GetEngine().CancelInvokes(*this, &operation); }
-void Behaviour::CancelInvoke() { Object().GetEngine().CancelInvokes(*this, nullptr); }
+void Behaviour::CancelInvoke(const std::string& operation) { Object().GetEngine().Routines().CancelInvokes(*this, &operation); }
+void Behaviour::CancelInvoke() { Object().GetEngine().Routines().CancelInvokes(*this, nullptr); }
 bool Behaviour::IsInvoking(const std::string& operation) const {
-    return Object().GetEngine().IsInvoking(*this, operation);
+    return Object().GetEngine().Routines().IsInvoking(*this, operation);
 }
 
 } // namespace dt

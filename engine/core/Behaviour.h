@@ -50,6 +50,7 @@ public:
 
 private:
     friend class Engine;
+    friend class ObjectCopier;
     bool enabled_ = true;
     bool created_ = false;   // OnCreate has run
     bool started_ = false;   // Start has run

@@ -5,10 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ObjectCopier.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/input/Input.h"
-#include "engine/store/KeyValueStore.h"
 
 namespace dt {
 namespace {
@@ -28,80 +27,13 @@ Engine::~Engine() {
     for (SceneObject* root : Roots()) DestroyTree(root);
     graveyard_.clear();
     objects_.clear();
-    for (auto& r : routines_)
-        if (r.handle) r.handle.destroy();
-    routines_.clear();
+    routines_.DestroyAll();
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
-    store_.reset();
     g_current = previous_;
 }
 
 Engine& Engine::Current() { return *g_current; }
 bool Engine::HasCurrent() { return g_current != nullptr; }
-
-KeyValueStore& Engine::Store() {
-    if (!store_) store_ = KeyValueStore::OpenInMemory();
-    return *store_;
-}
-
-void Engine::SetStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }
-
-// ---------------------------------------------------------------- faults
-
-namespace {
-std::string FieldOwning(const Component& c, const void* address) {
-    if (const TypeInfo* t = c.Type())
-        for (const FieldInfo* f : t->Fields())
-            if (f->OwnsAddress(c, address)) return f->Name();
-    return {};
-}
-} // namespace
-
-static void ReportFault(const Component* c, std::string_view op, std::exception_ptr error) {
-    std::string what;
-    try {
-        std::rethrow_exception(error);
-    } catch (const MissingReference& e) {
-        const std::string type = TypeRegistry::NameOf(e.Type());
-        std::string field = c ? FieldOwning(*c, e.Where()) : std::string();
-        if (!field.empty()) {
-            what = fmt::format("field '{}' is not set (a reference to {})", field, type);
-        } else {
-            // The empty reference may belong to another component (GS->car->...): find it.
-            if (Engine::HasCurrent())
-                for (SceneObject* o : Engine::Current().Objects()) {
-                    for (const auto& other : o->Components()) {
-                        std::string f = FieldOwning(*other, e.Where());
-                        if (!f.empty()) {
-                            what = fmt::format("field '{}' of {} on '{}' is not set (a reference to {})", f,
-                                               other->TypeName(), o->Path(), type);
-                            break;
-                        }
-                    }
-                    if (!what.empty()) break;
-                }
-            if (what.empty()) what = fmt::format("a reference to {} is empty", type);
-        }
-    } catch (const IndexOutOfRange& e) {
-        what = e.what();
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-        what = "unknown error";
-    }
-    Log::Error(fmt::format("{}.{} on '{}': {}", c ? c->TypeName() : std::string("Engine"), op,
-                           c ? c->Path() : std::string("?"), what));
-}
-
-bool Engine::Guard(const Component* c, std::string_view op, const std::function<void()>& fn) {
-    try {
-        fn();
-        return true;
-    } catch (...) {
-        ReportFault(c, op, std::current_exception());
-        return false;
-    }
-}
 
 bool Engine::CallOperation(Component& c, const std::string& operation) {
     const TypeInfo* type = c.Type();
@@ -119,15 +51,6 @@ bool Engine::CallOperation(Component& c, const std::string& operation) {
     }
     return Guard(&c, operation, [&] { op->call(c); });
 }
-
-#define DT_CALLBACK(b, name, call)                                  \
-    do {                                                            \
-        try {                                                       \
-            call;                                                   \
-        } catch (...) {                                             \
-            ReportFault((b), name, std::current_exception());       \
-        }                                                           \
-    } while (0)
 
 // ---------------------------------------------------------------- objects
 
@@ -163,7 +86,7 @@ void Engine::RefreshBehaviour(Behaviour& b, bool allowCreate) {
     if (obj.activeInHierarchy_ && !b.destroying_ && !b.created_) {
         if (!allowCreate) return;
         b.created_ = true;
-        DT_CALLBACK(&b, "OnCreate", b.OnCreate());
+        Guard(&b, "OnCreate", [&] { b.OnCreate(); });
         if (!alive()) return;
     }
     const bool want = b.created_ && b.enabled_ && obj.activeInHierarchy_ && !b.destroying_;
@@ -171,12 +94,12 @@ void Engine::RefreshBehaviour(Behaviour& b, bool allowCreate) {
         b.live_ = true;
         MarkTicking(b);
         if (!b.started_) pendingStart_.push_back(self);
-        DT_CALLBACK(&b, "OnEnable", b.OnEnable());
+        Guard(&b, "OnEnable", [&] { b.OnEnable(); });
     } else if (!want && b.live_) {
         b.live_ = false;
         MarkTicking(b);
-        DT_CALLBACK(&b, "OnDisable", b.OnDisable());
-        if (alive() && !obj.activeInHierarchy_) StopRoutines(b, nullptr);
+        Guard(&b, "OnDisable", [&] { b.OnDisable(); });
+        if (alive() && !obj.activeInHierarchy_) routines_.Stop(b, nullptr);
     }
 }
 
@@ -189,7 +112,7 @@ void Engine::RunCreationCallbacks(const std::vector<SceneObject*>& objects) {
         auto* b = static_cast<Behaviour*>(HandleTable::Resolve(h));
         if (!b || b->created_ || b->destroying_ || !b->Object().activeInHierarchy_) continue;
         b->created_ = true;
-        DT_CALLBACK(b, "OnCreate", b->OnCreate());
+        Guard(b, "OnCreate", [&] { b->OnCreate(); });
     }
     for (Handle h : list)
         if (auto* b = static_cast<Behaviour*>(HandleTable::Resolve(h))) RefreshBehaviour(*b, false);
@@ -275,22 +198,7 @@ void Engine::DestroyTree(SceneObject* root) {
             if (c->IsBehaviour()) bs.push_back(static_cast<Behaviour*>(c.get()));
         }
     }
-    for (Behaviour* b : bs)
-        if (b->live_) {
-            b->live_ = false;
-            MarkTicking(*b);
-            DT_CALLBACK(b, "OnDisable", b->OnDisable());
-        }
-    for (Behaviour* b : bs)
-        if (b->created_) DT_CALLBACK(b, "OnDestroy", b->OnDestroy());
-    for (Behaviour* b : bs) {
-        StopRoutines(*b, nullptr);
-        CancelInvokes(*b, nullptr);
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
-            behaviours_[b->slot_] = nullptr;
-            ticking_[b->slot_] = 0;
-        }
-    }
+    RetireBehaviours(bs);
     if (Transform* parent = root->transform_->Parent()) {
         auto& siblings = parent->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform_), siblings.end());
@@ -309,24 +217,29 @@ void Engine::DestroyTree(SceneObject* root) {
     needsCompact_ = true;
 }
 
-void Engine::DestroyComponentNow(Component* c) {
-    SceneObject& obj = c->Object();
-    c->destroying_ = true;
-    if (c->IsBehaviour()) {
-        auto* b = static_cast<Behaviour*>(c);
+void Engine::RetireBehaviours(const std::vector<Behaviour*>& bs) {
+    for (Behaviour* b : bs)
         if (b->live_) {
             b->live_ = false;
             MarkTicking(*b);
-            DT_CALLBACK(b, "OnDisable", b->OnDisable());
+            Guard(b, "OnDisable", [&] { b->OnDisable(); });
         }
-        if (b->created_) DT_CALLBACK(b, "OnDestroy", b->OnDestroy());
-        StopRoutines(*b, nullptr);
-        CancelInvokes(*b, nullptr);
+    for (Behaviour* b : bs)
+        if (b->created_) Guard(b, "OnDestroy", [&] { b->OnDestroy(); });
+    for (Behaviour* b : bs) {
+        routines_.Stop(*b, nullptr);
+        routines_.CancelInvokes(*b, nullptr);
         if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
             behaviours_[b->slot_] = nullptr;
             ticking_[b->slot_] = 0;
         }
     }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    SceneObject& obj = c->Object();
+    c->destroying_ = true;
+    if (c->IsBehaviour()) RetireBehaviours({static_cast<Behaviour*>(c)});
     auto& comps = obj.components_;
     for (auto it = comps.begin(); it != comps.end(); ++it)
         if (it->get() == c) {
@@ -373,7 +286,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::Compact() {
-    PurgeStoppedRoutines();
+    routines_.Purge();
     graveyard_.clear();
     componentGraveyard_.clear();
     if (!needsCompact_) return;
@@ -399,69 +312,13 @@ void Engine::Compact() {
 
 // ---------------------------------------------------------------- copies
 
-SceneObject* Engine::CloneTree(SceneObject& src, Transform* parent, std::unordered_map<EngineObject*, EngineObject*>& map,
-                               std::vector<std::pair<Component*, Component*>>& pairs,
-                               std::vector<SceneObject*>& created) {
-    auto obj = std::make_unique<SceneObject>(*this, src.name_);
-    SceneObject* copy = obj.get();
-    RegisterObject(std::move(obj));
-    created.push_back(copy);
-    copy->tag_ = src.tag_;
-    copy->activeSelf_ = src.activeSelf_;
-    Transform& t = *copy->transform_;
-    t.localPosition_ = src.transform_->localPosition_;
-    t.localRotation_ = src.transform_->localRotation_;
-    t.localScale_ = src.transform_->localScale_;
-    if (parent) {
-        t.parent_ = parent;
-        parent->children_.push_back(&t);
-    }
-    map[&src] = copy;
-    map[src.transform_] = copy->transform_;
-    for (const auto& c : src.components_) {
-        if (c.get() == src.transform_ || c->destroying_) continue;
-        const TypeInfo* type = c->Type();
-        if (!type) continue;
-        auto nc = type->Create();
-        if (!nc) continue;
-        if (c->IsBehaviour())
-            static_cast<Behaviour&>(*nc).enabled_ = static_cast<const Behaviour&>(*c).enabled_;
-        Component* raw = copy->Attach(std::move(nc), false);
-        map[c.get()] = raw;
-        pairs.emplace_back(c.get(), raw);
-    }
-    for (Transform* child : src.transform_->children_)
-        if (!child->Object().destroyed_) CloneTree(child->Object(), copy->transform_, map, pairs, created);
-    return copy;
-}
-
 SceneObject* Engine::Instantiate(SceneObject& original, Transform* parent) {
     return Instantiate(original, original.transform_->Position(), original.transform_->Rotation(), parent);
 }
 
 SceneObject* Engine::Instantiate(SceneObject& original, const Vector3& position, const Quaternion& rotation,
                                  Transform* parent) {
-    if (original.destroyed_) return nullptr;
-    std::unordered_map<EngineObject*, EngineObject*> map;
-    std::vector<std::pair<Component*, Component*>> pairs;
-    std::vector<SceneObject*> created;
-    SceneObject* copy = CloneTree(original, parent, map, pairs, created);
-    const RemapFn remap = [&map](EngineObject* target) -> EngineObject* {
-        auto it = map.find(target);
-        return it == map.end() ? target : it->second;
-    };
-    for (auto& [from, to] : pairs)
-        if (const TypeInfo* type = from->Type())
-            for (const FieldInfo* f : type->Fields()) f->Copy(*from, *to, remap);
-    copy->transform_->SetPosition(position);
-    copy->transform_->SetRotation(rotation);
-    for (SceneObject* o : created) o->RefreshActiveInHierarchy(false);
-    for (SceneObject* o : created) {
-        const Transform* p = o->transform_->Parent();
-        o->activeInHierarchy_ = o->activeSelf_ && (!p || p->Object().activeInHierarchy_);
-    }
-    RunCreationCallbacks(created);
-    return copy;
+    return ObjectCopier(*this).Copy(original, position, rotation, parent);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -484,139 +341,20 @@ void Engine::RunHooks(HookPoint point) {
         }
 }
 
-// ---------------------------------------------------------------- routines and delayed calls
-
-void Engine::StartRoutine(Behaviour& owner, Routine routine, const std::string& name) {
-    if (!routine) return;
-    if (!owner.Object().activeInHierarchy_ || owner.destroying_) {
-        Log::Error(fmt::format("{}.StartRoutine on '{}': the object is inactive", owner.TypeName(), owner.Path()));
-        return;
-    }
-    routines_.push_back({owner.GetHandle(), name, routine.Release(), false});
-    const size_t index = routines_.size() - 1;
-    ResumeOne(routines_[index]);
-}
-
-// Resumes one routine; true while it goes on.
-bool Engine::ResumeOne(RoutineEntry& entry) {
-    Routine::Handle h = entry.handle;
-    const Handle owner = entry.owner;
-    auto* b = static_cast<Behaviour*>(HandleTable::Resolve(owner));
-    h.promise().wait = RoutineWait{};
-    ++runningRoutines_;
-    h.resume();
-    --runningRoutines_;
-    // `entry` may have moved: find it again by handle.
-    if (h.promise().error) {
-        ReportFault(b, "routine", h.promise().error);
-        h.promise().error = nullptr;
-        for (auto& e : routines_)
-            if (e.handle == h) e.stopped = true;
-        return false;
-    }
-    if (h.done()) {
-        for (auto& e : routines_)
-            if (e.handle == h) e.stopped = true;
-        return false;
-    }
-    return true;
-}
-
-void Engine::ResumeRoutines(bool endOfFrame) {
-    const long long frame = Time::FrameCount();
-    const double game = Time::GameTimeExact();
-    const double real = Time::RealTimeExact();
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (routines_[i].stopped) continue;
-        if (!HandleTable::Resolve(routines_[i].owner)) {
-            routines_[i].stopped = true;
-            continue;
-        }
-        const RoutineWait& w = routines_[i].handle.promise().wait;
-        bool due = false;
-        using K = RoutineWait::Kind;
-        if (endOfFrame) {
-            due = w.kind == K::EndOfFrame;
-        } else {
-            switch (w.kind) {
-            case K::None: due = true; break;
-            case K::NextFrame: due = frame > w.frame; break;
-            case K::GameTime: due = game >= w.until && frame > w.frame; break;
-            case K::RealTime: due = real >= w.until && frame > w.frame; break;
-            case K::EndOfFrame: due = false; break;
-            case K::Operation: due = !w.operation || w.operation->IsDone(); break;
-            }
-        }
-        if (due) ResumeOne(routines_[i]);
-    }
-    PurgeStoppedRoutines();
-}
-
-void Engine::PurgeStoppedRoutines() {
-    if (runningRoutines_ == 0) {
-        std::vector<Routine::Handle> dead;
-        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                       [&](const RoutineEntry& e) {
-                                           if (e.stopped) dead.push_back(e.handle);
-                                           return e.stopped;
-                                       }),
-                        routines_.end());
-        for (auto h : dead) h.destroy();
-    }
-}
-
-void Engine::StopRoutines(const Behaviour& owner, const std::string* name) {
-    const Handle h = owner.GetHandle();
-    for (auto& e : routines_)
-        if (e.owner == h && (!name || e.name == *name)) e.stopped = true;
-}
-
-void Engine::AddInvoke(Behaviour& owner, const std::string& op, float delay, float repeat) {
-    const TypeInfo* type = owner.Type();
-    if (!type || (!type->FindOperation(op) && !type->FindRoutine(op))) {
-        Log::Error(fmt::format("{}.Invoke on '{}': no operation named '{}'", owner.TypeName(), owner.Path(), op));
-        return;
-    }
-    invokes_.push_back({owner.GetHandle(), op, Time::GameTimeExact() + std::max(0.0f, delay), repeat, false});
-}
-
-void Engine::CancelInvokes(const Behaviour& owner, const std::string* name) {
-    const Handle h = owner.GetHandle();
-    for (auto& e : invokes_)
-        if (e.owner == h && (!name || e.op == *name)) e.cancelled = true;
-}
-
-bool Engine::IsInvoking(const Behaviour& owner, const std::string& name) const {
-    const Handle h = owner.GetHandle();
-    for (const auto& e : invokes_)
-        if (!e.cancelled && e.owner == h && e.op == name) return true;
-    return false;
-}
-
-void Engine::RunInvokes() {
-    const double now = Time::GameTimeExact();
-    const size_t n = invokes_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (invokes_[i].cancelled || invokes_[i].due > now) continue;
-        auto* owner = static_cast<Behaviour*>(HandleTable::Resolve(invokes_[i].owner));
-        if (!owner) {
-            invokes_[i].cancelled = true;
-            continue;
-        }
-        const std::string op = invokes_[i].op;
-        if (invokes_[i].repeat > 0.0f) invokes_[i].due += invokes_[i].repeat;
-        else invokes_[i].cancelled = true;
-        CallOperation(*owner, op);
-    }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
-                   invokes_.end());
-}
-
 // ---------------------------------------------------------------- the frame
 
 void Engine::MarkTicking(const Behaviour& b) {
     if (b.slot_ < behaviours_.size() && behaviours_[b.slot_] == &b) ticking_[b.slot_] = b.live_ && b.started_;
+}
+
+void Engine::Dispatch(void (Behaviour::*method)(), std::string_view name) {
+    // Behaviours added meanwhile wait for the next pass; destroyed ones read as not ticking.
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!ticking_[i]) continue;
+        Behaviour* b = behaviours_[i];
+        Guard(b, name, [&] { (b->*method)(); });
+    }
 }
 
 void Engine::RunStarts() {
@@ -629,7 +367,7 @@ void Engine::RunStarts() {
         if (!b || !b->live_ || b->started_) continue;
         b->started_ = true;
         MarkTicking(*b);
-        DT_CALLBACK(b, "Start", b->Start());
+        Guard(b, "Start", [&] { b->Start(); });
     }
 }
 
@@ -637,7 +375,6 @@ void Engine::Frame(float realDelta) {
     inFrame_ = true;
     auto& t = Time::S();
     // 1. input and scene swap
-    Input::BeginFrame();
     RunHooks(HookPoint::FrameStart);
     // 2. time
     if (!std::isfinite(realDelta) || realDelta < 0.0f) realDelta = 0.0f;
@@ -654,12 +391,7 @@ void Engine::Frame(float realDelta) {
     const double fixed = t.fixedDeltaTime;
     while (t.fixedAccumulator + 1e-9 >= fixed && steps < kMaxFixedSteps) {
         t.inFixedStep = true;
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (!ticking_[i]) continue;
-            Behaviour* b = behaviours_[i];
-            DT_CALLBACK(b, "FixedUpdate", b->FixedUpdate());
-        }
+        Dispatch(&Behaviour::FixedUpdate, "FixedUpdate");
         RunHooks(HookPoint::FixedStep);
         t.inFixedStep = false;
         t.fixedAccumulator -= fixed;
@@ -667,28 +399,14 @@ void Engine::Frame(float realDelta) {
     }
     if (t.fixedAccumulator > fixed) t.fixedAccumulator = fixed;   // do not spiral after a stall
     // 5. Update, routines, delayed calls
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (!ticking_[i]) continue;
-            Behaviour* b = behaviours_[i];
-            DT_CALLBACK(b, "Update", b->Update());
-        }
-    }
-    ResumeRoutines(false);
-    RunInvokes();
+    Dispatch(&Behaviour::Update, "Update");
+    routines_.Resume(false);
+    routines_.RunInvokes();
     RunHooks(HookPoint::AfterUpdate);
     // 6. LateUpdate, render, end of frame, destruction
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (!ticking_[i]) continue;
-            Behaviour* b = behaviours_[i];
-            DT_CALLBACK(b, "LateUpdate", b->LateUpdate());
-        }
-    }
+    Dispatch(&Behaviour::LateUpdate, "LateUpdate");
     RunHooks(HookPoint::Render);
-    ResumeRoutines(true);
+    routines_.Resume(true);
     RunHooks(HookPoint::EndOfFrame);
     FlushDestroyed();
     inFrame_ = false;

@@ -18,15 +18,16 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/FaultReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneObject.h"
 
 namespace dt {
 
-class KeyValueStore;
 struct SpawnTemplate;
 
 // A platform service owned by the engine (physics world, audio backend, ...).
@@ -110,11 +111,6 @@ public:
     int AddHook(HookPoint point, std::function<void()> fn);
     void RemoveHook(int id);
 
-    // The save store (an in-memory one until the app sets a file store).
-    KeyValueStore& Store();
-    void SetStore(std::unique_ptr<KeyValueStore> store);
-    static KeyValueStore& SaveStore() { return Current().Store(); }
-
     // Name of the scene loaded last ("" before any).
     const std::string& SceneName() const { return sceneName_; }
     void SetSceneName(std::string name) { sceneName_ = std::move(name); }
@@ -122,17 +118,22 @@ public:
     // Runs `fn` as a callback of `component`: a configuration fault (missing reference, index
     // out of range) or any other exception is logged as one error line
     // "<Class>.<operation> on '<path>': <what>", and false is returned.
-    static bool Guard(const Component* component, std::string_view operation, const std::function<void()>& fn);
+    template <class F>
+    static bool Guard(const Component* component, std::string_view operation, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (...) {
+            ReportFault(component, operation, std::current_exception());
+            return false;
+        }
+    }
     // Calls a bound operation by name (buttons, Invoke, the runner); logs an unknown name.
     static bool CallOperation(Component& component, const std::string& operation);
 
-    // Routines (used by Behaviour).
-    void StartRoutine(Behaviour& owner, Routine routine, const std::string& name);
-    void StopRoutines(const Behaviour& owner, const std::string* name);
-    void AddInvoke(Behaviour& owner, const std::string& op, float delay, float repeat);
-    void CancelInvokes(const Behaviour& owner, const std::string* name);
-    bool IsInvoking(const Behaviour& owner, const std::string& name) const;
-    size_t RoutineCount() const { return routines_.size(); }
+    // Routines and delayed calls (used by Behaviour).
+    RoutineScheduler& Routines() { return routines_; }
+    size_t RoutineCount() const { return routines_.Count(); }
 
     // Internal (SceneObject, Behaviour): state changes that need callbacks.
     void OnComponentAttached(Component& c, bool runCallbacks);
@@ -143,19 +144,6 @@ public:
     void CollectGarbage() { Compact(); }
 
 private:
-    struct RoutineEntry {
-        Handle owner;
-        std::string name;
-        Routine::Handle handle;
-        bool stopped = false;
-    };
-    struct InvokeEntry {
-        Handle owner;
-        std::string op;
-        double due;
-        float repeat;
-        bool cancelled = false;
-    };
     struct TimedDestroy {
         Handle object;
         double due;
@@ -168,36 +156,32 @@ private:
 
     void RunHooks(HookPoint point);
     void RunStarts();
-    void ResumeRoutines(bool endOfFrame);
-    bool ResumeOne(RoutineEntry& e);
-    void RunInvokes();
-    void PurgeStoppedRoutines();
+    // Runs `method` of every live, started behaviour in creation order.
+    void Dispatch(void (Behaviour::*method)(), std::string_view name);
     void MarkTicking(const Behaviour& b);
     void FlushDestroyed();
     void DestroyTree(SceneObject* obj);
     void DestroyComponentNow(Component* c);
+    // OnDisable (if live), then OnDestroy (if created) of each, then their routines and delayed
+    // calls end and they leave the dispatch list.
+    void RetireBehaviours(const std::vector<Behaviour*>& behaviours);
     void Compact();
     void CollectTree(SceneObject* obj, std::vector<SceneObject*>& out) const;
-    SceneObject* CloneTree(SceneObject& src, Transform* parent, std::unordered_map<EngineObject*, EngineObject*>& map,
-                           std::vector<std::pair<Component*, Component*>>& pairs, std::vector<SceneObject*>& created);
 
     std::vector<std::unique_ptr<SceneObject>> objects_;   // creation order; null slots until compacted
     std::vector<std::unique_ptr<SceneObject>> graveyard_;            // destroyed, freed at the end of the frame
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
-    int runningRoutines_ = 0;
     std::vector<Behaviour*> behaviours_;                   // creation order; null slots until compacted
     std::vector<uint8_t> ticking_;                         // per slot: live and started (dense, for dispatch)
     std::vector<Handle> pendingStart_;                     // went live, not started yet
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<TimedDestroy> timedDestroy_;
-    std::vector<RoutineEntry> routines_;
-    std::vector<InvokeEntry> invokes_;
+    RoutineScheduler routines_;
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<std::type_index> serviceOrder_;
-    std::unique_ptr<KeyValueStore> store_;
     std::string sceneName_;
     bool inFrame_ = false;
     bool needsCompact_ = false;

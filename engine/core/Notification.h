@@ -35,7 +35,11 @@ public:
     int Add(std::function<void()> fn);
     void Remove(int id);
 
-    void Raise() const { RunAll(handlers_); }
+    // Runs a copy: a handler may add or remove handlers (or raise again) meanwhile.
+    void Raise() const {
+        const auto snapshot = handlers_;
+        RunAll(snapshot);
+    }
     // The current set as one callback that later runs exactly these handlers.
     std::function<void()> Snapshot() const {
         auto copy = handlers_;

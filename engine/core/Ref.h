@@ -8,30 +8,23 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "engine/core/DesignerData.h"
 #include "engine/core/Handle.h"
 
 namespace dt {
 
 // Thrown when an empty reference is used. `where` is the address of the Ref, so the engine can
 // name the designer field it belongs to.
-class MissingReference : public std::runtime_error {
+class MissingReference : public ConfigurationFault {
 public:
     MissingReference(const void* where, std::type_index type)
-        : std::runtime_error("missing reference"), where_(where), type_(type) {}
+        : ConfigurationFault("missing reference"), where_(where), type_(type) {}
     const void* Where() const { return where_; }
     std::type_index Type() const { return type_; }
 
 private:
     const void* where_;
     std::type_index type_;
-};
-
-// Thrown by At(i) for an index outside a designer array.
-class IndexOutOfRange : public std::out_of_range {
-public:
-    IndexOutOfRange(long long index, size_t size)
-        : std::out_of_range("index " + std::to_string(index) + " is out of range (size " +
-                            std::to_string(size) + ")") {}
 };
 
 template <class T>
@@ -59,12 +52,5 @@ public:
 private:
     Handle handle_;
 };
-
-// Checked element access for arrays indexed by designer data.
-template <class Container>
-auto& At(Container& c, long long i) {
-    if (i < 0 || static_cast<size_t>(i) >= c.size()) throw IndexOutOfRange(i, c.size());
-    return c[static_cast<size_t>(i)];
-}
 
 } // namespace dt

@@ -78,6 +78,7 @@ public:
 
 private:
     friend class Engine;
+    friend class ObjectCopier;
     friend class Transform;
     void RefreshActiveInHierarchy(bool runCallbacks);
 

@@ -66,6 +66,7 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class ObjectCopier;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Transform.h"
 
 namespace dt {
@@ -28,18 +30,17 @@ std::string DataError::ToString() const {
     return s + ": " + message;
 }
 
-std::string JsonKind(const Json& v) {
-    switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a value";
-    }
+Json FieldInfo::Write(const Component& c) const { return codec_.Write(Address(c)); }
+
+void FieldInfo::Copy(const Component& from, Component& to, const RemapFn& remap) const {
+    codec_.Copy(Address(from), Address(to), remap);
+}
+
+std::string FieldInfo::Unmet(const Component& c) const {
+    if (!IsRequired()) return {};
+    if (codec_.IsUnset(Address(c))) return "is not set";
+    if (MustHoldElements() && codec_.IsEmptyArray(Address(c))) return "is empty (it needs at least one element)";
+    return {};
 }
 
 std::vector<const FieldInfo*> TypeInfo::Fields() const {

@@ -16,21 +16,20 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/Component.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/core/Routine.h"
 
 namespace dt {
 
-using Json = nlohmann::json;
 class Behaviour;
-class EngineObject;
-class SceneObject;
 
-enum class FieldUse { Optional, Required };
+// Optional: may be left out. Required: must be set (references: not empty). RequiredNonEmpty
+// (arrays): must be set and hold at least one element, for arrays that per-frame code indexes.
+enum class FieldUse { Optional, Required, RequiredNonEmpty };
 inline constexpr FieldUse Optional = FieldUse::Optional;
 inline constexpr FieldUse Required = FieldUse::Required;
+inline constexpr FieldUse RequiredNonEmpty = FieldUse::RequiredNonEmpty;
 
 // One problem found in designer data.
 struct DataError {
@@ -40,38 +39,36 @@ struct DataError {
     std::string ToString() const;
 };
 
-// What field readers need from the scene being built.
-class ReadContext {
-public:
-    virtual ~ReadContext() = default;
-    // Resolves "@A/B" (or "@./B" inside a template); nullptr and `error` set when it fails.
-    virtual SceneObject* ResolveObject(const std::string& path, std::string& error) = 0;
-    // Resolves "$Name" to a spawn template.
-    virtual bool ResolveTemplate(const std::string& name, struct SpawnTemplate& out, std::string& error) = 0;
-};
-
-// Maps objects of a copied tree to their copies.
-using RemapFn = std::function<EngineObject*(EngineObject*)>;
-
+// One designer field of a component type: its name, its use and the codec of its value.
 class FieldInfo {
 public:
-    FieldInfo(std::string name, FieldUse use) : name_(std::move(name)), use_(use) {}
+    FieldInfo(std::string name, FieldUse use, const ValueCodec& codec)
+        : name_(std::move(name)), use_(use), codec_(codec) {}
     virtual ~FieldInfo() = default;
     const std::string& Name() const { return name_; }
-    bool IsRequired() const { return use_ == FieldUse::Required; }
+    bool IsRequired() const { return use_ != FieldUse::Optional; }
+    bool MustHoldElements() const { return use_ == FieldUse::RequiredNonEmpty; }
+    const ValueCodec& Codec() const { return codec_; }
 
-    // Reads the value; false with `error` set when the value does not fit the field.
+    // Reads the value; false with `error` set (and the field unchanged) when it does not fit.
     virtual bool Read(Component& c, const Json& value, ReadContext& ctx, std::string& error) const = 0;
-    virtual Json Write(const Component& c) const = 0;
-    virtual void Copy(const Component& from, Component& to, const RemapFn& remap) const = 0;
+    Json Write(const Component& c) const;
+    void Copy(const Component& from, Component& to, const RemapFn& remap) const;
+    // For required fields: why the value does not meet its use ("is not set", "is empty"), or "".
+    std::string Unmet(const Component& c) const;
     // For required references: whether it (or any element) is empty.
-    virtual bool IsUnset(const Component&) const { return false; }
+    bool IsUnset(const Component& c) const { return codec_.IsUnset(Address(c)); }
     // Whether a Ref at this address belongs to this field (to name the field in a fault).
-    virtual bool OwnsAddress(const Component&, const void*) const { return false; }
+    bool OwnsAddress(const Component& c, const void* address) const { return codec_.OwnsAddress(Address(c), address); }
+
+protected:
+    virtual void* Address(Component& c) const = 0;
+    const void* Address(const Component& c) const { return Address(const_cast<Component&>(c)); }
 
 private:
     std::string name_;
     FieldUse use_;
+    const ValueCodec& codec_;
 };
 
 class TypeInfo {
@@ -146,30 +143,20 @@ private:
     static void Add(std::type_index type, Names names);
 };
 
-} // namespace dt
-
-#include "engine/core/FieldCodecs.h"
-
-namespace dt {
-
 template <class T, class V>
-class MemberField : public FieldInfo {
+class MemberField final : public FieldInfo {
 public:
-    MemberField(std::string name, V T::*member, FieldUse use) : FieldInfo(std::move(name), use), member_(member) {}
+    MemberField(std::string name, V T::*member, FieldUse use)
+        : FieldInfo(std::move(name), use, CodecOf<V>::Get()), member_(member) {}
     bool Read(Component& c, const Json& value, ReadContext& ctx, std::string& error) const override {
         V parsed = static_cast<T&>(c).*member_;
-        if (!Codec<V>::Read(value, parsed, ctx, error)) return false;
+        if (!Codec().Read(value, &parsed, ctx, error)) return false;
         static_cast<T&>(c).*member_ = std::move(parsed);
         return true;
     }
-    Json Write(const Component& c) const override { return Codec<V>::Write(static_cast<const T&>(c).*member_); }
-    void Copy(const Component& from, Component& to, const RemapFn& remap) const override {
-        Codec<V>::Copy(static_cast<const T&>(from).*member_, static_cast<T&>(to).*member_, remap);
-    }
-    bool IsUnset(const Component& c) const override { return Codec<V>::IsUnset(static_cast<const T&>(c).*member_); }
-    bool OwnsAddress(const Component& c, const void* address) const override {
-        return Codec<V>::OwnsAddress(static_cast<const T&>(c).*member_, address);
-    }
+
+protected:
+    void* Address(Component& c) const override { return &(static_cast<T&>(c).*member_); }
 
 private:
     V T::*member_;
@@ -190,6 +177,7 @@ public:
 
     template <class V>
     TypeBuilder& Field(const std::string& name, V T::*member, FieldUse use = Optional) {
+        static_assert(!std::is_same_v<V, std::vector<bool>>, "a list of flags has no element addresses");
         info_.fields_.push_back(std::make_unique<MemberField<T, V>>(name, member, use));
         return *this;
     }

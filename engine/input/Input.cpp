@@ -5,13 +5,14 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Time.h"
+
 namespace dt {
 namespace {
 struct InputState {
     std::map<std::string, float, std::less<>> axes;
     std::set<std::string, std::less<>> held;
-    std::set<std::string, std::less<>> pressedNow;     // edges seen since the last frame began
-    std::set<std::string, std::less<>> pressedFrame;   // edges visible in this frame
+    std::map<std::string, long long, std::less<>> pressedAt;   // frame count when the last press came
     bool accelerometer = false;
 };
 InputState& S() {
@@ -31,22 +32,19 @@ void Input::SetAxis(const std::string& name, float value) {
 }
 
 bool Input::GetButton(const std::string& name) { return S().held.count(name) > 0; }
-bool Input::GetButtonDown(const std::string& name) { return S().pressedFrame.count(name) > 0; }
+bool Input::GetButtonDown(const std::string& name) {
+    auto it = S().pressedAt.find(name);
+    return it != S().pressedAt.end() && it->second == Time::FrameCount() - 1;
+}
 
 void Input::SetButton(const std::string& name, bool held) {
     auto& s = S();
-    if (held && !s.held.count(name)) s.pressedNow.insert(name);
+    if (held && !s.held.count(name)) s.pressedAt[name] = Time::FrameCount();
     if (held) s.held.insert(name);
     else s.held.erase(name);
 }
 
-void Input::Tap(const std::string& name) { S().pressedNow.insert(name); }
-
-void Input::BeginFrame() {
-    auto& s = S();
-    s.pressedFrame = std::move(s.pressedNow);
-    s.pressedNow.clear();
-}
+void Input::Tap(const std::string& name) { S().pressedAt[name] = Time::FrameCount(); }
 
 void Input::Reset() { S() = InputState{}; }
 bool Input::HasAccelerometer() { return S().accelerometer; }

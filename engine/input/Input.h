@@ -9,14 +9,13 @@ class Input {
 public:
     static float GetAxis(const std::string& name);
     static void SetAxis(const std::string& name, float value);
-    // Buttons by name ("camera", "reset", "back", ...): held, and pressed during this frame.
+    // Buttons by name ("camera", "reset", "back", ...): held, and pressed during this frame. A
+    // press set before a frame begins is "down" for that one frame (by the engine's frame count).
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);
     static void SetButton(const std::string& name, bool held);
-    // A press of one frame that leaves nothing held (the window losing focus "presses" pause).
+    // A press of one frame that leaves nothing held (the window losing focus taps "focus").
     static void Tap(const std::string& name);
-    // Called by the engine at the start of every frame: "down" edges last one frame.
-    static void BeginFrame();
     static void Reset();
     // Whether the device reports an accelerometer (tilt steering).
     static bool HasAccelerometer();

@@ -1,4 +1,3 @@
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputShortcut.h"
 #include "engine/input/TouchAxis.h"
@@ -43,9 +42,7 @@ bool InputShortcut::Armed() const {
 
 void InputShortcut::Update() {
     if (!Input::GetButtonDown(button) || !Armed()) return;
-    const auto list = onPressed;
-    for (const auto& b : list)
-        if (Component* target = b.target.Get()) Engine::CallOperation(*target, b.call);
+    RunBindings(onPressed);
 }
 
 } // namespace dt

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ButtonBinding.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Widgets.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace dt {
 

@@ -17,7 +17,7 @@ class Engine;
 
 struct GameWindowOptions {
     std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
-    std::string save;                  // the save file; empty: DefaultSavePath()
+    std::string save;                  // the save file; empty: KeyValueStore::DefaultPath()
     std::optional<std::uint64_t> seed; // random numbers; none: from the clock
     int width = 1280;
     int height = 720;
@@ -40,9 +40,5 @@ inline constexpr int kWindowNoDisplay = 2;  // no display (or only the off-scree
 // Runs until the window closes (or the screenshot is written). Messages for the player go to
 // `out` and `err`, one line each.
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err);
-
-// $XDG_DATA_HOME/drivetown/save.db, else ~/.local/share/drivetown/save.db; empty when neither
-// is known.
-std::string DefaultSavePath();
 
 } // namespace dt

@@ -1,6 +1,6 @@
 #include "engine/render/Camera.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/RenderSystem.h"
 
 namespace dt {

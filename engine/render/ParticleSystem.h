@@ -9,7 +9,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 #include <memory>
 

@@ -188,7 +188,11 @@ public:
         return true;
     }
 
-    void Error(const Where& at, const std::string& message) { errors_.push_back({*at.file, at.pointer, message}); }
+    // A fault inside a template is reported once, not once for every instance of it.
+    void Error(const Where& at, const std::string& message) {
+        DataError e{*at.file, at.pointer, message};
+        if (reported_.insert(e.ToString()).second) errors_.push_back(std::move(e));
+    }
     const std::vector<SceneObject*>& Roots() const { return roots_; }
 
 private:
@@ -325,7 +329,8 @@ private:
             return nullptr;
         }
         Site* site = &sites_.emplace_back();
-        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, errors_);
+        std::vector<DataError> editErrors;
+        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, editErrors);
         site->writtenIn = at.scope;
         keep_.push_back(source->keep);
         const std::string* file = &files_.emplace_back(source->file);
@@ -341,9 +346,10 @@ private:
             else Error(at.At("/name"), "a name must be a non-empty string without '/'");
         }
         ReadProperties(*root, def, at);
-        for (const auto& c : site->edits.components) 
+        for (const auto& c : site->edits.components)
             AddComponent(*root, *c.definition, {at.file, c.pointer, at.scope});
-        site->edits.ReportUnused(errors_);
+        site->edits.ReportUnused(editErrors);
+        for (const auto& e : editErrors) Error({&e.file, e.pointer, nullptr}, e.message);
         for (const auto& o : site->edits.overrides) ApplyOverride(*site, o, at);
         return root;
     }
@@ -404,7 +410,7 @@ private:
         }
         Vector3 v;
         std::string e;
-        if (!Codec<Vector3>::Read(value, v, *this, e)) {
+        if (!ReadValue(value, v, *this, e)) {
             Error(at, e);
             return;
         }
@@ -463,6 +469,7 @@ private:
     std::vector<std::shared_ptr<const Json>> keep_;
     std::vector<std::pair<std::string, std::string>> expanding_;   // "$Name", its file#pointer
     Site* scope_ = nullptr;
+    std::set<std::string> reported_;
     std::shared_ptr<const Json> docShared_;   // one shared copy of the document for its templates
 };
 
@@ -548,6 +555,12 @@ std::optional<SpawnTemplate> SceneLoader::LoadSharedTemplate(const std::string& 
     return tpl;
 }
 
+void SceneLoader::ClearTemplateCache() {
+    auto& cache = Templates();
+    std::lock_guard lock(cache.mutex);
+    cache.byName.clear();
+}
+
 void SceneLoader::PreloadTemplates(const Json& doc) {
     if (!doc.is_object()) return;
     std::set<std::string> seen;
@@ -620,7 +633,12 @@ std::vector<DataError> SceneLoader::Check(const std::string& path) {
                 scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
                 if (scope->root) b.ReadFields();
             }
-    return errors;
+    // A template that the scene also instances was checked twice: keep each problem once.
+    std::set<std::string> seen;
+    std::vector<DataError> unique;
+    for (auto& e : errors)
+        if (seen.insert(e.ToString()).second) unique.push_back(std::move(e));
+    return unique;
 }
 
 SceneObject* Engine::Instantiate(const SpawnTemplate& tpl, const Vector3& position, const Quaternion& rotation,

@@ -34,6 +34,8 @@ public:
     // Reads the shared templates that the instances of a scene document name, so that building
     // it reads no file (the scene manager calls it on its worker thread).
     static void PreloadTemplates(const Json& doc);
+    // Forgets the cached shared templates, so that the next use reads their files again.
+    static void ClearTemplateCache();
     // A template from assets/templates/<name>.json (cached).
     static std::optional<SpawnTemplate> LoadSharedTemplate(const std::string& name, std::string& error);
 };

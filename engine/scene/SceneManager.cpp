@@ -50,8 +50,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(const std::string& name)
     p.operation = std::make_shared<AsyncOperation>();
     p.result = std::async(std::launch::async, [file = *path] {
         Parsed parsed;
-        parsed.doc = SceneLoader::ReadJson(file, parsed.errors);
-        if (parsed.doc) SceneLoader::PreloadTemplates(*parsed.doc);
+        if (auto doc = SceneLoader::ReadJson(file, parsed.errors)) {
+            SceneLoader::PreloadTemplates(*doc);
+            parsed.doc = std::make_shared<const Json>(std::move(*doc));
+        }
         return parsed;
     });
     auto op = p.operation;

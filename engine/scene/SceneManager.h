@@ -41,7 +41,7 @@ public:
 
 private:
     struct Parsed {
-        std::optional<Json> doc;
+        std::shared_ptr<const Json> doc;   // null when the file could not be read or parsed
         std::vector<DataError> errors;
     };
     struct Pending {

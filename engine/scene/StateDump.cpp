@@ -1,4 +1,5 @@
 #include "engine/scene/StateDump.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -39,7 +40,7 @@ nlohmann::json DumpState(Engine& engine) {
         objects.push_back(std::move(j));
     }
     auto& store = out["store"] = nlohmann::json::object();
-    for (const auto& e : engine.Store().Entries())
+    for (const auto& e : SaveStore::Of(engine).Entries())
         store[e.key] = e.isInt ? nlohmann::json(e.intValue) : nlohmann::json(e.stringValue);
     auto& log = out["log"] = nlohmann::json::array();
     for (const auto& line : Log::Lines()) log.push_back({{"level", Log::LevelName(line.level)}, {"text", line.text}});

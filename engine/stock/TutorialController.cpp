@@ -1,6 +1,7 @@
 #include "engine/stock/TutorialController.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -10,31 +11,49 @@
 
 namespace dt {
 
-bool Codec<Tutorial>::Read(const Json& j, Tutorial& out, ReadContext& ctx, std::string& error) {
-    if (!j.is_object()) {
-        error = "expected a tutorial object {\"id\": ..., \"steps\": [...]}, got " + JsonKind(j);
-        return false;
-    }
-    Tutorial t;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        std::string e;
-        bool ok = true;
-        if (it.key() == "id") ok = Codec<int32_t>::Read(*it, t.id, ctx, e);
-        else if (it.key() == "steps") ok = Codec<std::vector<std::string>>::Read(*it, t.steps, ctx, e);
-        else {
-            ok = false;
-            e = "unknown tutorial field '" + it.key() + "'";
-        }
-        if (!ok) {
-            error = it.key() + ": " + e;
+namespace {
+
+class TutorialCodec final : public ValueCodec {
+public:
+    bool Read(const Json& j, void* value, ReadContext& ctx, std::string& error) const override {
+        if (!j.is_object()) {
+            error = "expected a tutorial object {\"id\": ..., \"steps\": [...]}, got " + JsonKind(j);
             return false;
         }
+        Tutorial t;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            std::string e;
+            bool ok = true;
+            if (it.key() == "id") ok = ReadValue(*it, t.id, ctx, e);
+            else if (it.key() == "steps") ok = ReadValue(*it, t.steps, ctx, e);
+            else {
+                ok = false;
+                e = "unknown tutorial field '" + it.key() + "'";
+            }
+            if (!ok) {
+                error = it.key() + ": " + e;
+                return false;
+            }
+        }
+        *static_cast<Tutorial*>(value) = std::move(t);
+        return true;
     }
-    out = std::move(t);
-    return true;
-}
+    Json Write(const void* value) const override {
+        const auto& t = *static_cast<const Tutorial*>(value);
+        return Json{{"id", t.id}, {"steps", t.steps}};
+    }
+    void Copy(const void* from, void* to, const RemapFn&) const override {
+        *static_cast<Tutorial*>(to) = *static_cast<const Tutorial*>(from);
+    }
+    bool OwnsAddress(const void*, const void*) const override { return false; }
+};
 
-Json Codec<Tutorial>::Write(const Tutorial& t) { return Json{{"id", t.id}, {"steps", t.steps}}; }
+} // namespace
+
+const ValueCodec& CodecOf<Tutorial>::Get() {
+    static const TutorialCodec codec;
+    return codec;
+}
 
 void TutorialController::Describe(TypeBuilder<TutorialController>& type) {
     type.Field("tutorials", &TutorialController::tutorials);

@@ -19,14 +19,7 @@ struct Tutorial {
     std::vector<std::string> steps;
 };
 
-template <>
-struct Codec<Tutorial> {
-    static bool Read(const Json& j, Tutorial& out, ReadContext& ctx, std::string& error);
-    static Json Write(const Tutorial& t);
-    static void Copy(const Tutorial& from, Tutorial& to, const RemapFn&) { to = from; }
-    static bool IsUnset(const Tutorial&) { return false; }
-    static bool OwnsAddress(const Tutorial&, const void*) { return false; }
-};
+DT_DECLARE_CODEC(Tutorial)
 
 class TutorialController : public Behaviour {
 public:

@@ -107,86 +107,21 @@ void Button::Describe(TypeBuilder<Button>& type) {
 }
 DT_REGISTER_COMPONENT(Button)
 
-void Button::Run(const std::vector<ButtonBinding>& bindings) {
-    // Copy: a call may change the list (or destroy the button).
-    const auto list = bindings;
-    for (const auto& b : list) {
-        Component* target = b.target.Get();
-        if (!target) {
-            Log::Error("Button: the target of '" + b.call + "' is gone");
-            continue;
-        }
-        Engine::CallOperation(*target, b.call);
-    }
-}
-
 void Button::Click() {
     if (!interactable || !IsActiveAndEnabled()) return;
-    Run(onClick);
+    RunBindings(onClick);
 }
 
 void Button::Press() {
     if (!interactable || !IsActiveAndEnabled()) return;
     held_ = true;
-    Run(onPress);
+    RunBindings(onPress);
 }
 
 void Button::Release() {
     if (!held_) return;
     held_ = false;
-    Run(onRelease);
-}
-
-bool Codec<ButtonBinding>::Read(const Json& j, ButtonBinding& out, ReadContext& ctx, std::string& error) {
-    if (!j.is_object() || !j.contains("target") || !j.contains("call") || !j["target"].is_string() ||
-        !j["call"].is_string()) {
-        error = "a binding is {\"target\": \"@Path:Type\", \"call\": \"Operation\"}";
-        return false;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "target" && it.key() != "call") {
-            error = "unknown key '" + it.key() + "' of a binding";
-            return false;
-        }
-    const std::string call = j["call"].get<std::string>();
-    std::string path, typeName;
-    if (!SplitReference(j["target"], path, typeName, error)) return false;
-    SceneObject* obj = ctx.ResolveObject(path, error);
-    if (!obj) return false;
-    auto hasOp = [&](const Component& c) {
-        for (const TypeInfo* t = c.Type(); t; t = t->Base())
-            if (t->FindOperation(call) || t->FindRoutine(call)) return true;
-        return false;
-    };
-    Component* target = nullptr;
-    if (!typeName.empty()) {
-        target = obj->FindComponent(typeName);
-        if (!target) {
-            error = "object '" + path + "' has no " + typeName;
-            return false;
-        }
-        if (!hasOp(*target)) {
-            error = typeName + " has no operation '" + call + "'";
-            return false;
-        }
-    } else {
-        for (const auto& c : obj->Components())
-            if (hasOp(*c)) {
-                target = c.get();
-                break;
-            }
-        if (!target) {
-            error = "no component of '" + path + "' has an operation '" + call + "'";
-            return false;
-        }
-    }
-    out.target = Ref<Component>(target);
-    out.call = call;
-    return true;
-}
-
-Json Codec<ButtonBinding>::Write(const ButtonBinding& b) {
-    return Json{{"target", Codec<Ref<Component>>::Write(b.target)}, {"call", b.call}};
+    RunBindings(onRelease);
 }
 
 } // namespace dt

@@ -8,8 +8,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ButtonBinding.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 namespace dt {
 
@@ -115,12 +116,6 @@ private:
     float factor_ = 0.0f;
 };
 
-// One call of a button: a bound operation of a component.
-struct ButtonBinding {
-    Ref<Component> target;
-    std::string call;
-};
-
 class Button : public Behaviour {
 public:
     std::vector<ButtonBinding> onClick;
@@ -135,20 +130,7 @@ public:
     bool IsHeld() const { return held_; }
 
 private:
-    static void Run(const std::vector<ButtonBinding>& bindings);
     bool held_ = false;
-};
-
-template <>
-struct Codec<ButtonBinding> {
-    static bool Read(const Json& j, ButtonBinding& out, ReadContext& ctx, std::string& error);
-    static Json Write(const ButtonBinding& b);
-    static void Copy(const ButtonBinding& from, ButtonBinding& to, const RemapFn& remap) {
-        Codec<Ref<Component>>::Copy(from.target, to.target, remap);
-        to.call = from.call;
-    }
-    static bool IsUnset(const ButtonBinding& b) { return !b.target; }
-    static bool OwnsAddress(const ButtonBinding& b, const void* a) { return &b.target == a; }
 };
 
 } // namespace dt

@@ -4,12 +4,10 @@
 // with any key left out keeping its default.
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldCodec.h"
 
 namespace dt {
 
@@ -28,64 +26,6 @@ struct VehicleWheel {
     Ref<Transform> visual;            // optional: the drawn wheel, placed every physics step
 };
 
-template <>
-struct Codec<VehicleWheel> {
-    static bool Read(const Json& j, VehicleWheel& out, ReadContext& ctx, std::string& error) {
-        if (!j.is_object()) {
-            error = "expected a wheel object, got " + JsonKind(j);
-            return false;
-        }
-        VehicleWheel w;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string& key = it.key();
-            std::string e;
-            bool ok = true;
-            if (key == "position") ok = Codec<Vector3>::Read(*it, w.position, ctx, e);
-            else if (key == "radius") ok = Codec<float>::Read(*it, w.radius, ctx, e);
-            else if (key == "suspensionDistance") ok = Codec<float>::Read(*it, w.suspensionDistance, ctx, e);
-            else if (key == "suspensionTravel") ok = Codec<float>::Read(*it, w.suspensionTravel, ctx, e);
-            else if (key == "spring") ok = Codec<float>::Read(*it, w.spring, ctx, e);
-            else if (key == "damper") ok = Codec<float>::Read(*it, w.damper, ctx, e);
-            else if (key == "grip") ok = Codec<float>::Read(*it, w.grip, ctx, e);
-            else if (key == "rollInfluence") ok = Codec<float>::Read(*it, w.rollInfluence, ctx, e);
-            else if (key == "steer") ok = Codec<bool>::Read(*it, w.steer, ctx, e);
-            else if (key == "drive") ok = Codec<bool>::Read(*it, w.drive, ctx, e);
-            else if (key == "handbrake") ok = Codec<bool>::Read(*it, w.handbrake, ctx, e);
-            else if (key == "visual") ok = Codec<Ref<Transform>>::Read(*it, w.visual, ctx, e);
-            else {
-                ok = false;
-                e = "unknown wheel field '" + key + "'";
-            }
-            if (!ok) {
-                error = key + ": " + e;
-                return false;
-            }
-        }
-        out = w;
-        return true;
-    }
-    static Json Write(const VehicleWheel& w) {
-        return Json{{"position", Codec<Vector3>::Write(w.position)},
-                    {"radius", w.radius},
-                    {"suspensionDistance", w.suspensionDistance},
-                    {"suspensionTravel", w.suspensionTravel},
-                    {"spring", w.spring},
-                    {"damper", w.damper},
-                    {"grip", w.grip},
-                    {"rollInfluence", w.rollInfluence},
-                    {"steer", w.steer},
-                    {"drive", w.drive},
-                    {"handbrake", w.handbrake},
-                    {"visual", Codec<Ref<Transform>>::Write(w.visual)}};
-    }
-    static void Copy(const VehicleWheel& from, VehicleWheel& to, const RemapFn& remap) {
-        Ref<Transform> visual;
-        Codec<Ref<Transform>>::Copy(from.visual, visual, remap);
-        to = from;
-        to.visual = visual;
-    }
-    static bool IsUnset(const VehicleWheel&) { return false; }
-    static bool OwnsAddress(const VehicleWheel& w, const void* a) { return static_cast<const void*>(&w.visual) == a; }
-};
+DT_DECLARE_CODEC(VehicleWheel)
 
 } // namespace dt

@@ -1,4 +1,5 @@
 #include "game/ads/MediationAdsProvider.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/adsdk/AdSdk.h"
 #include "engine/core/Engine.h"
@@ -84,7 +85,7 @@ void MediationAdsProvider::OnSdkInitialized() {
 }
 
 void MediationAdsProvider::InitAds() {
-    adsDisabled = !noAdsPrefKey.empty() && Object().GetEngine().Store().HasKey(noAdsPrefKey);
+    adsDisabled = !noAdsPrefKey.empty() && SaveStore::Of(Object().GetEngine()).HasKey(noAdsPrefKey);
     useLogging = AdsManager::Instance->useLogging;
     AdsManager::InitAds(this);
     Write("Mediation SDK initialized");
@@ -264,7 +265,7 @@ void MediationAdsProvider::DisableAds() { StartRoutine(WaitEndOfFrame(), "WaitEn
 Routine MediationAdsProvider::WaitEndOfFrame() {
     Write("Remove ads: banners and interstitials are switched off");
     adsDisabled = true;
-    if (!noAdsPrefKey.empty()) Object().GetEngine().Store().SetInt(noAdsPrefKey, 1);
+    if (!noAdsPrefKey.empty()) SaveStore::Of(Object().GetEngine()).SetInt(noAdsPrefKey, 1);
     co_await dt::WaitEndOfFrame();
     HideBanner();
 }

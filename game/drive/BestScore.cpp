@@ -1,11 +1,12 @@
 #include "game/drive/BestScore.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/SafeMath.h"
 #include "engine/core/Statics.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/drive/ClockText.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 
 namespace dt {
 
@@ -21,7 +22,7 @@ void BestScore::Describe(TypeBuilder<BestScore>& type) {
 
 void BestScore::OnCreate() {
     Instance = this;
-    bestScore = Engine::SaveStore().GetInt(NeedText(Key, "Key"), 0);
+    bestScore = SaveStore::Current().GetInt(NeedText(Key, "Key"), 0);
 }
 
 void BestScore::Start() { UpdateBestScoreLabel(); }
@@ -46,7 +47,7 @@ void BestScore::UpdateCurrentScore(int32_t currentScore, int32_t endGameScore) {
 }
 
 void BestScore::SaveRecords(int32_t currentScore) {
-    KeyValueStore& store = Engine::SaveStore();
+    KeyValueStore& store = SaveStore::Current();
     const std::string& key = NeedText(Key, "Key");
     switch (scoreType) {
     case ScoreType::BestScore:

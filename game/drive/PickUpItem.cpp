@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "game/audio/VRAudioPlayer.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/drive/VRGame.h"
 
 namespace dt {

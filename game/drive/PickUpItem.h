@@ -12,7 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/WorldSprite.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "game/drive/PickUpItemsSpawn.h"
 
 namespace dt {

@@ -11,7 +11,7 @@
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/stock/FollowCamera.h"
 #include "engine/stock/TutorialController.h"
 #include "engine/vehicle/EngineSound.h"
@@ -19,7 +19,7 @@
 #include "game/audio/VRAudioPlayer.h"
 #include "game/drive/BestScore.h"
 #include "game/drive/ClockText.h"
-#include "game/drive/DesignerData.h"
+#include "engine/core/DesignerData.h"
 #include "game/drive/GameUIController.h"
 #include "game/economy/RewardedVideoController.h"
 #include "game/frontend/VRSelect.h"
@@ -127,7 +127,7 @@ void VRGame::Start() { GameUI = GameUIController::Instance; }
 
 void VRGame::Open(int32_t index) {
     if (is2dMode) {
-        carInside = Entry(viewsCarInside, index, "viewsCarInside");
+        carInside = At(viewsCarInside, index, "viewsCarInside");
         carInside->SetActive(true);
     } else {
         isStart = true;
@@ -141,8 +141,8 @@ void VRGame::Open(int32_t index) {
         carController = &PartOf<VehicleController>(*carDummy, "VehicleController");
         if (isCountdown) PartOf<VehicleInput>(*carDummy, "VehicleInput").SetEnabled(false);
         if (gameType == GameType::LimitedFuel) carController->SetEnabled(false);
-        carInside = Entry(viewsCarInside, index, "viewsCarInside");
-        if (index < static_cast<int64_t>(bodies.size())) Entry(bodies, index, "bodies")->SetActive(true);
+        carInside = At(viewsCarInside, index, "viewsCarInside");
+        if (index < static_cast<int64_t>(bodies.size())) At(bodies, index, "bodies")->SetActive(true);
     } else {
         carController = &PartOf<VehicleController>(*car, "VehicleController");
         // The car waits for the "go" picture, as the shared car does.
@@ -249,10 +249,10 @@ void VRGame::ArrowStep() {
 }
 
 bool VRGame::EnterCountdownWindow(int picture, int sound, bool resetTween) {
-    const std::shared_ptr<Sprite>& next = Entry(countdown, picture, "countdown");
+    const std::shared_ptr<Sprite>& next = At(countdown, picture, "countdown");
     if (countdownSprite->sprite == next) return false;   // this window has run already
     countdownSprite->SetSprite(next);
-    PlayOnce(Entry(countDownSounds, sound, "countDownSounds"));
+    PlayOnce(At(countDownSounds, sound, "countDownSounds"));
     if (resetTween) countdownScale->ResetToBeginning();
     countdownScale->PlayForward();
     return true;
@@ -357,7 +357,7 @@ void VRGame::NextCheckpoint(SceneObject* currentCheckpoint) {
     const int64_t count = static_cast<int64_t>(checkpoints.size());
     if (nextCheckpointIndex < count - 1) {
         nextCheckpointIndex += 1;
-        nextCheckpoint = Entry(checkpoints, nextCheckpointIndex, "checkpoints");
+        nextCheckpoint = At(checkpoints, nextCheckpointIndex, "checkpoints");
         currentCheckpoint->SetActive(false);
         nextCheckpoint->SetActive(true);
     } else if (static_cast<int64_t>(nextCheckpointIndex) + 1 == count) {

@@ -16,7 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "engine/stock/RoadLanes.h"
 #include "engine/vehicle/VehicleController.h"

@@ -1,4 +1,5 @@
 #include "game/economy/RewardedVideoController.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/SafeMath.h"
@@ -28,7 +29,7 @@ void RewardedVideoController::OnCreate() {
 }
 
 void RewardedVideoController::InitBalance() {
-    KeyValueStore& store = Object().GetEngine().Store();
+    KeyValueStore& store = SaveStore::Of(Object().GetEngine());
     startCurrency = currency;
     currency = store.GetInt(CurrencyKey, 0);
     if (currency == 0 && debug) {
@@ -59,7 +60,7 @@ int32_t RewardedVideoController::GetItemRewardMultiplierByIndex(int32_t itemInde
     return TruncToInt(static_cast<double>(At(itemsRewardMultiplier, itemIndex)));
 }
 
-void RewardedVideoController::SaveCurrency() { Object().GetEngine().Store().SetInt(CurrencyKey, currency); }
+void RewardedVideoController::SaveCurrency() { SaveStore::Of(Object().GetEngine()).SetInt(CurrencyKey, currency); }
 
 void RewardedVideoController::UpdateCurrencyUI() { currencyLabel->SetText(std::to_string(currency)); }
 

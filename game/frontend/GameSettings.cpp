@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Statics.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 
 namespace dt {
 
@@ -52,7 +53,7 @@ int32_t Percent(float v) { return TruncToInt(std::lround(Unit(v) * 100.0f)); }
 } // namespace
 
 void GameSettings::Load() {
-    const KeyValueStore& store = Engine::SaveStore();
+    const KeyValueStore& store = SaveStore::Current();
     if (store.HasKey(kControlsKey))
         controlsType = store.GetInt(kControlsKey) == 1 ? ControlsType::Accelerometer : ControlsType::Simple;
     if (store.HasKey(kSoundKey)) soundVolume = Unit(static_cast<float>(store.GetInt(kSoundKey)) / 100.0f);
@@ -66,30 +67,30 @@ void GameSettings::ApplyMix() const { AudioSystem::Get().SetMix(soundVolume, mus
 
 void GameSettings::SetControls(ControlsType type) {
     controlsType = type;
-    Engine::SaveStore().SetInt(kControlsKey, type == ControlsType::Accelerometer ? 1 : 0);
+    SaveStore::Current().SetInt(kControlsKey, type == ControlsType::Accelerometer ? 1 : 0);
 }
 
 void GameSettings::SetSoundVolume(float value) {
     soundVolume = static_cast<float>(Percent(value)) / 100.0f;
-    Engine::SaveStore().SetInt(kSoundKey, Percent(soundVolume));
+    SaveStore::Current().SetInt(kSoundKey, Percent(soundVolume));
     ApplyMix();
 }
 
 void GameSettings::SetMusicVolume(float value) {
     musicVolume = static_cast<float>(Percent(value)) / 100.0f;
-    Engine::SaveStore().SetInt(kMusicKey, Percent(musicVolume));
+    SaveStore::Current().SetInt(kMusicKey, Percent(musicVolume));
     ApplyMix();
 }
 
 void GameSettings::SetMute(bool mute) {
     muteSound = mute;
-    Engine::SaveStore().SetInt(kMuteKey, mute ? 1 : 0);
+    SaveStore::Current().SetInt(kMuteKey, mute ? 1 : 0);
     ApplyMix();
 }
 
 void GameSettings::SetCameraBackground(bool on) {
     cameraBackground = on;
-    Engine::SaveStore().SetInt(kCameraKey, on ? 1 : 0);
+    SaveStore::Current().SetInt(kCameraKey, on ? 1 : 0);
 }
 
 } // namespace dt

@@ -3,7 +3,7 @@
 #include "../support/EngineFixture.h"
 #include "GuiFixture.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Widgets.h"

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include "tests/support/Scratch.h"
 
 namespace dt {
 namespace {
@@ -21,7 +22,7 @@ class DrivingLevel : public ::testing::TestWithParam<const char*> {};
 TEST_P(DrivingLevel, RendersTheCarTheCityAndTheHud) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string name = GetParam();
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto dir = dt::test::ScratchDir("level");
     const auto shot = dir / ("drivetown_level_" + name + ".png"), save = dir / ("drivetown_level_" + name + ".db");
     std::filesystem::remove(save);
     GameWindowOptions o;

@@ -7,14 +7,16 @@
 
 #include <filesystem>
 #include <sstream>
+#include "tests/support/Scratch.h"
 
 namespace dt {
 namespace {
 
 TEST(GameWindow, PlaysASceneAndWritesAScreenshotOfWhatItShows) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const auto shot = std::filesystem::temp_directory_path() / "drivetown_window_test.png";
-    const auto save = std::filesystem::temp_directory_path() / "drivetown_window_test.db";
+    const auto dir = dt::test::ScratchDir("window");
+    const auto shot = dir / "window_test.png";
+    const auto save = dir / "window_test.db";
     std::filesystem::remove(shot);
     GameWindowOptions o;
     o.scene = "tests/gui/scenes/Showroom.json";
@@ -51,8 +53,8 @@ TEST(GameWindow, AnUnknownSceneIsBadInput) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GameWindowOptions o;
     o.scene = "NoSuchLevel";
-    o.screenshot = (std::filesystem::temp_directory_path() / "drivetown_window_bad.png").string();
-    o.save = (std::filesystem::temp_directory_path() / "drivetown_window_bad.db").string();
+    o.screenshot = (dt::test::ScratchDir("window") / "window_bad.png").string();
+    o.save = (dt::test::ScratchDir("window") / "window_bad.db").string();
     o.mute = true;
     std::ostringstream out, err;
     EXPECT_EQ(RunGameWindow(o, out, err), kWindowBadInput);

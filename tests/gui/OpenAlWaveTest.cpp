@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include "tests/support/Scratch.h"
 
 namespace dt {
 namespace {
@@ -22,8 +23,7 @@ class OpenAlWave : public test::EngineTest {};
 
 TEST_F(OpenAlWave, TheWaveDriverRecordsNonSilentAudioWhileTheLoopPlays) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "drivetown_openal_wave";
-    fs::create_directories(dir);
+    const fs::path dir = dt::test::ScratchDir("openal-wave");
     const fs::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
     fs::remove(wav);
     std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav.string() << "\n";

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include "tests/support/Scratch.h"
 
 namespace dt {
 namespace {
@@ -275,7 +276,7 @@ TEST_F(RendererTest, OverlayRectanglesFillsAndTextLandOnTheirPixels) {
 
 TEST_F(RendererTest, ScreenshotWritesAPngThatReadsBackTheSame) {
     const Image image = Render(Settings(), [] { renderer->DrawMesh(Box({0, 0, 5}, {1, 0, 0, 1})); });
-    const auto path = std::filesystem::temp_directory_path() / "drivetown_gui_shot.png";
+    const auto path = dt::test::ScratchDir("renderer") / "gui_shot.png";
     ASSERT_TRUE(WritePng(path.string(), image));
     const Image back = LoadImage(path.string());
     std::filesystem::remove(path);

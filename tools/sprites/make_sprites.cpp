@@ -1,5 +1,6 @@
 // Draws the game's pictures (countdown, gauges, on-screen controls, icons) as PNG files:
 //   make_sprites OUTPUT_DIR
+// Each file says in a PNG text chunk ("Comment") that it is generated.
 // Shapes are signed distance functions sampled per pixel, so edges are smooth at any size;
 // text comes from DejaVu Sans Bold through stb_truetype.
 #include "engine/render/Image.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +300,41 @@ Picture CarCard(unsigned body, unsigned dark) {
     return p.Resized(256, 128);
 }
 
+uint32_t Crc32(const unsigned char* data, std::size_t size) {
+    uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+void PutBigEndian(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xffu);
+}
+
+// Puts a tEXt chunk right after the PNG's header chunk (signature 8 bytes, IHDR 25 bytes).
+bool AddPngComment(const std::string& path, const std::string& text) {
+    std::string png;
+    {
+        std::ifstream in(path, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    constexpr std::size_t afterHeader = 8 + 25;
+    if (png.size() < afterHeader) return false;
+    const std::string body = std::string("tEXtComment") + '\0' + text;
+    std::string chunk;
+    PutBigEndian(chunk, static_cast<uint32_t>(body.size() - 4));
+    chunk += body;
+    PutBigEndian(chunk, Crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+    png.insert(afterHeader, chunk);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}
+
+constexpr const char* kNote = "Written by tools/sprites/make_sprites: change the generator and run it again, not this file.";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -315,6 +352,7 @@ int main(int argc, char** argv) {
     int written = 0;
     auto save = [&](const std::string& name, const Picture& p) {
         p.Save(dir + "/" + name + ".png");
+        if (!AddPngComment(dir + "/" + name + ".png", kNote)) std::fprintf(stderr, "make_sprites: cannot annotate %s\n", name.c_str());
         ++written;
     };
     const vec4 white = Hex(0xffffff);

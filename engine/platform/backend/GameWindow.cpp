@@ -1,4 +1,5 @@
 #include "engine/platform/GameWindow.h"
+#include "engine/store/SaveStore.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/backend/OpenAlOutput.h"
@@ -9,7 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/GlRenderer.h"
@@ -49,13 +50,6 @@ double FramePeriod(SDL_Window* w) {
 
 } // namespace
 
-std::string DefaultSavePath() {
-    namespace fs = std::filesystem;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "drivetown" / "save.db").string();
-    if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share/drivetown/save.db").string();
-    return {};
-}
-
 int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostream& err) {
     WindowOptions wo;
     wo.width = options.width;
@@ -87,15 +81,13 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         Engine engine;
         if (options.seed) Random::Seed(*options.seed);
         else Random::Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-        const std::string savePath = options.save.empty() ? DefaultSavePath() : options.save;
-        if (!savePath.empty()) {
-            auto store = KeyValueStore::Open(savePath);
-            if (!store) {
-                err << "drivetown: cannot open the save file '" << savePath << "'\n";
-                return kWindowBadInput;
-            }
-            engine.SetStore(std::move(store));
+        const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
+        auto store = KeyValueStore::Open(savePath);
+        if (!store) {
+            err << "drivetown: cannot open the save file '" << savePath << "'\n";
+            return kWindowBadInput;
         }
+        engine.Service<SaveStore>().Set(std::move(store));
 
         auto& rs = RenderSystem::Of(engine);
         rs.SetRenderer(renderer.get());

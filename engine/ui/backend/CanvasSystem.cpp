@@ -1,6 +1,6 @@
 #include "engine/ui/backend/CanvasSystem.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Widgets.h"
 

@@ -10,6 +10,7 @@
 #include "engine/adsdk/AdSdk.h"
 #include "engine/scene/RunnerExtensions.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace dt;
 using namespace dt::test;
@@ -327,7 +328,7 @@ TEST_F(AdSdkConfigTest, ReadsTheSettingsAndKeepsDefaultsForBadValues) {
 }
 
 TEST_F(AdSdkConfigTest, ThePathSettingNamesAnotherFile) {
-    const std::string path = ::testing::TempDir() + "/ads-override-" + std::to_string(static_cast<long>(getpid())) + ".json";
+    const std::string path = (dt::test::ScratchDir("ads") / "ads-override.json").string();
     std::ofstream(path) << R"({"interstitialID": "override", "simulator": {"viewer": "player"}})";
     AdSdkConfig::SetPath(path);
     const AdSdkConfig cfg = AdSdkConfig::Load();

@@ -86,16 +86,25 @@ TEST_F(LifecycleTest, EmptyReferenceFaultsOneCallbackAndTheNextBehaviourRuns) {
     EXPECT_EQ(CountOf("r.Update"), 1);
 }
 
-TEST_F(LifecycleTest, ReferenceEmptiesWhenTargetIsDestroyed) {
+TEST_F(LifecycleTest, ReferenceEmptiesWhenTargetIsDestroyedAndStaysEmptyWhenItsSlotIsReused) {
     LoadScene(R"([
       {"name": "L", "components": [{"type": "Linker", "target": "@T", "useTarget": true}]},
       {"name": "T"}
     ])");
     Frames(1);
     EXPECT_EQ(CountOf("Linker.sees.T"), 1);
+    const Handle old = Find("T")->GetHandle();
     engine->DestroyImmediate(Find("T"));
+    // The freed slot goes to the next object; the stale reference must not see it.
+    SceneObject* next = engine->CreateObject("Next");
+    ASSERT_EQ(next->GetHandle().index, old.index);
+    auto& linker = *Find("L")->GetComponent<Linker>();
+    EXPECT_FALSE(linker.target);
+    EXPECT_EQ(linker.target.Get(), nullptr);
+    EXPECT_THROW(linker.target->Name(), MissingReference);
     Frames(1);
     EXPECT_EQ(Errors("field 'target' is not set"), 1);
+    EXPECT_EQ(CountOf("Linker.sees.Next"), 0);
 }
 
 TEST_F(LifecycleTest, IndexOutOfRangeIsLoggedAtTheButtonBoundary) {

@@ -5,6 +5,7 @@
 #include "tests/support/EngineFixture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/Assets.h"
+#include "tests/support/Scratch.h"
 
 using namespace dt;
 using namespace dt::test;
@@ -37,8 +38,7 @@ TEST_F(EngineTest, DataErrorsNameFilePointerAndProblem) {
 }
 
 TEST(SceneCheckTest, CheckReportsEveryProblemIncludingUnsetRequiredReferences) {
-    const auto dir = std::filesystem::temp_directory_path() / "dt_check_test";
-    std::filesystem::create_directories(dir);
+    const auto dir = ScratchDir("check");
     const auto file = (dir / "bad.json").string();
     std::ofstream(file) << R"({"format": 1, "objects": [
         {"name": "A", "components": [{"type": "Linker", "count": 1.5}]}],
@@ -51,7 +51,7 @@ TEST(SceneCheckTest, CheckReportsEveryProblemIncludingUnsetRequiredReferences) {
 }
 
 TEST_F(EngineTest, SceneManagerLoadsByNameOnAWorkerAndSwapsAtFrameStart) {
-    const auto dir = std::filesystem::temp_directory_path() / "dt_scene_manager";
+    const auto dir = ScratchDir("scene-manager");
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes/One.json") << R"({"format": 1, "objects": [{"name": "First"}]})";
     std::ofstream(dir / "scenes/Two.json") << R"({"format": 1, "objects": [{"name": "Second"}]})";

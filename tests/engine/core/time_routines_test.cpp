@@ -1,3 +1,7 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/engine/core/TestBehaviours.h"
 #include "tests/support/EngineFixture.h"
 
@@ -42,8 +46,22 @@ public:
         ++frames;
     }
     void Tick() { ++invoked; }
+    // Order of the frame's steps, for the test of their sequence.
+    std::vector<std::string> order;
+    void Update() override {
+        if (!order.empty()) order.push_back("Update");
+    }
+    void LateUpdate() override {
+        if (!order.empty()) order.push_back("LateUpdate");
+    }
+    Routine NoteRoutine() {
+        co_await NextFrame();
+        order.push_back("routine");
+    }
+    void NoteInvoke() { order.push_back("invoke"); }
     static void Describe(TypeBuilder<Waiter>& t) {
         t.Operation("Tick", &Waiter::Tick);
+        t.Operation("NoteInvoke", &Waiter::NoteInvoke);
         t.RoutineOperation("GameLoop", &Waiter::GameLoop);
     }
 };
@@ -77,6 +95,15 @@ TEST_F(RoutineTest, TimeScaleZeroStopsGameTimeButNotRealTime) {
     Time::SetTimeScale(1);
     Frames(12);
     EXPECT_EQ(w->invoked, 2);
+}
+
+TEST_F(RoutineTest, DelayedCallsRunAfterRoutinesAndBeforeLateUpdate) {
+    Frames(1);
+    w->order = {"start"};
+    w->Invoke("NoteInvoke", 0.0f);        // due in the next frame, like the routine
+    w->StartRoutine(w->NoteRoutine());
+    Frames(1);
+    EXPECT_EQ(w->order, (std::vector<std::string>{"start", "Update", "routine", "invoke", "LateUpdate"}));
 }
 
 TEST_F(RoutineTest, StoppedByNameNeverResumesOthersGoOn) {
@@ -139,10 +166,12 @@ public:
     int hits = 0;
     Notification* n = nullptr;
     Listener* other = nullptr;
+    Listener* added = nullptr;   // added once, by the first RemoveOther
     void Hit() { ++hits; }
     void RemoveOther() {
         ++hits;
         n->Remove(other, &Listener::Hit);
+        if (added) n->Add(std::exchange(added, nullptr), &Listener::Hit);
     }
     static void Describe(TypeBuilder<Listener>& t) {
         t.Operation("Hit", &Listener::Hit);
@@ -156,22 +185,32 @@ TEST_F(EngineTest, NotificationRaisesTheSnapshotTakenWhenItBegins) {
     Notification n;
     auto* a = engine->CreateObject("A")->AddComponent<Listener>();
     auto* b = engine->CreateObject("B")->AddComponent<Listener>();
+    auto* c = engine->CreateObject("C")->AddComponent<Listener>();
+    auto* d = engine->CreateObject("D")->AddComponent<Listener>();
     a->n = &n;
     a->other = b;
-    n.Add(a, &Listener::RemoveOther);
+    a->added = d;
+    n.Add(a, &Listener::RemoveOther);   // removes B and adds D while the raise runs
     n.Add(b, &Listener::Hit);
+    n.Add(c, &Listener::Hit);
     n.Raise();
     EXPECT_EQ(b->hits, 1);   // removed during the raise, still ran
-    EXPECT_EQ(n.Count(), 1);
+    EXPECT_EQ(c->hits, 1);
+    EXPECT_EQ(d->hits, 0);   // added during the raise: from the next one on
+    EXPECT_EQ(n.Count(), 3);
     n.Raise();
+    EXPECT_EQ(a->hits, 2);
     EXPECT_EQ(b->hits, 1);
+    EXPECT_EQ(c->hits, 2);
+    EXPECT_EQ(d->hits, 1);
+    n.Clear();
 
     // Remove takes one occurrence; a snapshot keeps the set of its moment.
     n.Add(b, &Listener::Hit);
     n.Add(b, &Listener::Hit);
     auto snap = n.Snapshot();
     n.Remove(b, &Listener::Hit);
-    EXPECT_EQ(n.Count(), 2);
+    EXPECT_EQ(n.Count(), 1);
     n.Clear();
     b->hits = 0;
     snap();

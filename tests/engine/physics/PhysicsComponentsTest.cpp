@@ -4,7 +4,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/support/EngineFixture.h"
@@ -36,7 +35,6 @@ DT_REGISTER_COMPONENT(ContactLog)
 
 class PhysicsComponentsTest : public test::EngineTest {
 protected:
-    PhysicsComponentsTest() { LinkPhysicsComponents(); }
     // One fixed step per frame.
     void Steps(int n) { Frames(n, 0.02f); }
     ContactLog& LogOn(const std::string& path) { return *Find(path)->GetComponent<ContactLog>(); }

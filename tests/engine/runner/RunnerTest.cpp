@@ -19,6 +19,7 @@
 #include "engine/scene/RunnerExtensions.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/Scratch.h"
 
 namespace dt {
 
@@ -79,10 +80,7 @@ struct Result {
 class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
-        dir = fs::temp_directory_path() /
-              ("dt-runner-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = dt::test::ScratchDir("runner");
         fs::create_directories(dir / "scenes");
         Write("scenes/Main.json", kMainScene);
         Write("scenes/Second.json", R"({"format": 1, "objects": [{"name": "Other"}]})");

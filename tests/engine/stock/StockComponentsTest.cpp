@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/stock/CarAI.h"
 #include "engine/stock/FollowCamera.h"
 #include "engine/stock/RoadLanes.h"
@@ -42,7 +41,6 @@ std::vector<Vector3> Stadium() {
 
 class StockTest : public test::EngineTest {
 protected:
-    StockTest() { LinkPhysicsComponents(); }
     void Steps(int n) { Frames(n, 0.02f); }
     template <class T>
     T& Get(const std::string& path) {

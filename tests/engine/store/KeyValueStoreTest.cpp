@@ -20,6 +20,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 using dt::KeyValueStore;
@@ -55,9 +56,7 @@ std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dt-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = dt::test::ScratchDir("store");
         Log::Clear();
     }
     void TearDown() override { fs::remove_all(dir_); }

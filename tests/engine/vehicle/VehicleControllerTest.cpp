@@ -5,7 +5,6 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundClip.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/vehicle/EngineSound.h"
@@ -19,7 +18,6 @@ namespace {
 
 class VehicleControllerTest : public test::EngineTest {
 protected:
-    VehicleControllerTest() { LinkPhysicsComponents(); }
     void LoadCar(const std::string& position = "[0, 0, 0]", const std::string& rotation = "[0, 0, 0]") {
         LoadScene(std::string("[") + test::GroundJson() + "," +
                   test::CarJson("Car", "Player", position, rotation,

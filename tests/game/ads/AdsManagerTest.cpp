@@ -122,7 +122,9 @@ TEST_F(AdsManagerTest, QueuedInterstitialCallbacksRunOnceAfterTheNextInterstitia
     EXPECT_EQ(ads->OnInterstitialPlayedCount(), 3);   // the do-nothing handler and two of ours
     ads->OnInterstitialPlayedInvoke();
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(ads->OnInterstitialPlayedCount(), 2);   // one removed per run
+    // Both queued handlers were in the set when the raise began: each ran (the second with an
+    // empty list) and removed itself.
+    EXPECT_EQ(ads->OnInterstitialPlayedCount(), 1);
     ads->OnInterstitialPlayedInvoke();
     EXPECT_EQ(ran.size(), 2u);
 }

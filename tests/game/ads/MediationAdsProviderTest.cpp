@@ -1,5 +1,6 @@
 // The facade with the real provider on the simulated SDK.
 #include "tests/game/ads/AdsFixture.h"
+#include "engine/store/SaveStore.h"
 
 using namespace dt;
 using namespace dt::test;
@@ -98,7 +99,7 @@ TEST_F(ProviderTest, AVideoClosedEarlyPaysNothingButFinishes) {
 }
 
 TEST_F(ProviderTest, TheNoAdsKeyStopsBannersAndInterstitialsButNotRewardedVideos) {
-    engine->Store().SetInt(engine->Service<AdSdk>().Config().Setting("noAdsKey"), 1);
+    SaveStore::Of(*engine).SetInt(engine->Service<AdSdk>().Config().Setting("noAdsKey"), 1);
     Build();
     Ready();
     Payee* payee = NewPayee("Payee");
@@ -120,9 +121,9 @@ TEST_F(ProviderTest, DisableAdsBeforeTheProviderRegistersTakesEffectWhenItDoes) 
     const std::string key = Setting("noAdsKey");
     AdsManager::DisableAds();
     Frames(1);
-    EXPECT_FALSE(engine->Store().HasKey(key));
+    EXPECT_FALSE(SaveStore::Of(*engine).HasKey(key));
     Ready();
-    EXPECT_TRUE(engine->Store().HasKey(key));
+    EXPECT_TRUE(SaveStore::Of(*engine).HasKey(key));
     EXPECT_FALSE(sdk().BannerShowing());
     AdsManager::ShowInterstitial(false);
     Seconds(2);

@@ -13,6 +13,7 @@
 #include "game/audio/SoundPlayer.h"
 #include "game/audio/VRAudioPlayer.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace dt;
 using namespace dt::test;
@@ -287,7 +288,7 @@ TEST_F(SoundTest, LoadingStopsAtAnAssetThatIsNoClipAndTheVariantsDifferOnRepeate
 TEST_F(SoundTest, TheEngineFolderIsReadInNameOrderUpToAFileThatIsNoClip) {
     // A scratch asset tree: Sounds/alpha.wav (a real clip) and Sounds/notes.txt.
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("drivetown-sounds-" + std::to_string(::getpid()));
+    const fs::path root = ScratchDir("sounds");
     fs::create_directories(root / "Resources" / "Sounds");
     {
         // 8 kHz mono 16-bit PCM, 800 samples (0.1 s).

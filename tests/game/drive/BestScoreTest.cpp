@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "engine/ui/Widgets.h"
 #include "game/drive/BestScore.h"
 #include "tests/support/EngineFixture.h"
@@ -15,7 +16,7 @@ class BestScoreTest : public EngineTest {
 protected:
     // A level with a record keeper of the given kind; `stored` is put into the store first.
     BestScore& Level(const std::string& scoreType, std::optional<int32_t> stored) {
-        if (stored) engine->Store().SetInt("lvl", *stored);
+        if (stored) SaveStore::Of(*engine).SetInt("lvl", *stored);
         LoadScene(R"([
           {"name": "Best", "components": [{"type": "TextLabel"}]},
           {"name": "Current", "components": [{"type": "TextLabel", "text": "untouched"}]},
@@ -84,9 +85,9 @@ TEST_F(BestScoreTest, SaveRecordsComparesWithTheValueReadOnCreation) {
         for (int32_t s : c.saves) records.SaveRecords(s);
         EXPECT_EQ(Text("Best"), shownBefore);   // the best label shows the new record on the next load
         if (c.expected) {
-            EXPECT_EQ(engine->Store().GetInt("lvl", -999), *c.expected);
+            EXPECT_EQ(SaveStore::Of(*engine).GetInt("lvl", -999), *c.expected);
         } else {
-            EXPECT_FALSE(engine->Store().HasKey("lvl"));
+            EXPECT_FALSE(SaveStore::Of(*engine).HasKey("lvl"));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/game/drive/DriveLevel.h"
+#include "engine/store/SaveStore.h"
 
 #include <cstdio>
 
@@ -179,7 +180,7 @@ void DriveTest::Click(const std::string& path) {
 
 std::string DriveTest::Text(const std::string& path) { return Find(path)->GetComponent<TextLabel>()->text; }
 
-int32_t DriveTest::Currency() { return engine->Store().GetInt("shopcurrency", 0); }
+int32_t DriveTest::Currency() { return SaveStore::Of(*engine).GetInt("shopcurrency", 0); }
 
 void DriveTest::SetSpeed(float metresPerSecond) { Find("Car")->GetComponent<ScriptedDrive>()->speed = metresPerSecond; }
 

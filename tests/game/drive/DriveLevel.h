@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "game/drive/VRGame.h"
 #include "tests/support/EngineFixture.h"

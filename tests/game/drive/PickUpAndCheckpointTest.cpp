@@ -46,6 +46,14 @@ TEST_F(PickUpTest, CollectGameCountsTheItemAndItComesBackWithItsPicture) {
     EXPECT_FALSE(Spawner().isSpawn);
     EXPECT_NEAR(Spawner().respawnTimer, 5.0f, 2 * kDt);
 
+    // Paused longer than the respawn time: the timer stands still and the item stays away.
+    const float left = Spawner().respawnTimer;
+    Time::SetTimeScale(0);
+    Step(600);
+    EXPECT_EQ(Spawner().respawnTimer, left);
+    EXPECT_FALSE(ActiveSelf("PickUps/Spawner/Item"));
+    Time::SetTimeScale(1);
+
     Find("Car")->GetComponent<Rigidbody>()->Teleport(Vector3(0, 0, -500), Quaternion(1, 0, 0, 0));
     int frames = 0;
     while (!ActiveSelf("PickUps/Spawner/Item") && frames < 1000) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/store/SaveStore.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/stock/FollowCamera.h"
@@ -129,7 +130,7 @@ TEST_F(VRGameTest, CountDownClockEndsTheGameOneStepAfterReachingZero) {
     Step();   // the step after: game over
     EXPECT_FALSE(game.isStart);
     EXPECT_FALSE(ActiveSelf("Car"));
-    EXPECT_EQ(engine->Store().GetInt("lvl", -1), 7);
+    EXPECT_EQ(SaveStore::Of(*engine).GetInt("lvl", -1), 7);
     EXPECT_EQ(Currency(), 7);   // AddCurrency(7, -1): no vehicle multiplier
     EXPECT_TRUE(Active("UI/EndGame"));
     EXPECT_FALSE(Active("UI/HUD"));
@@ -178,7 +179,7 @@ TEST_F(VRGameTest, StopwatchCheckpointGamePaysPerGateAndStoresWholeSeconds) {
     EXPECT_FALSE(game.isStart);
     EXPECT_TRUE(gate3->ActiveSelf());
     EXPECT_NEAR(game.TimeInSeconds(), 83.72f, 0.01f);   // 0.02 s + 837 x 0.1 s
-    EXPECT_EQ(engine->Store().GetInt("lvl", -1), 83);
+    EXPECT_EQ(SaveStore::Of(*engine).GetInt("lvl", -1), 83);
     EXPECT_EQ(Text("UI/EndGame/Score"), "Your time: 01:23");
     EXPECT_EQ(Errors(), 0);
 }
@@ -256,7 +257,7 @@ TEST_F(VRGameTest, FuelGameEndsOnTheFrameAfterTheTankGoesNegative) {
     EXPECT_FALSE(game.isStart);
     const int32_t metres = static_cast<int32_t>(game.currentDistance);
     EXPECT_GT(metres, 0);
-    EXPECT_EQ(engine->Store().GetInt("lvl", -1), metres);
+    EXPECT_EQ(SaveStore::Of(*engine).GetInt("lvl", -1), metres);
     EXPECT_EQ(Currency(), metres);
     EXPECT_EQ(Text("UI/HUD/Distance"), std::to_string(metres));
 }
@@ -288,7 +289,7 @@ TEST_F(VRGameTest, RunningFramesPushSpeedGearAndScore) {
     EXPECT_EQ(Text("UI/HUD/Gear"), "R");
     EXPECT_EQ(Text("UI/HUD/Score"), "");
     free.GameOver();
-    EXPECT_FALSE(engine->Store().HasKey("lvl"));
+    EXPECT_FALSE(SaveStore::Of(*engine).HasKey("lvl"));
     EXPECT_EQ(Currency(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "engine/ui/Widgets.h"
 #include "game/economy/RewardedVideoController.h"
 #include "tests/support/EngineFixture.h"
@@ -21,7 +22,7 @@ protected:
                        "children": [{"name": "Coins", "components": [{"type": "TextLabel"}]}]}])");
         return *RewardedVideoController::Instance;
     }
-    KeyValueStore& Store() { return engine->Store(); }
+    KeyValueStore& Store() { return SaveStore::Of(*engine); }
     std::string Label() { return Find("Economy/Coins")->GetComponent<TextLabel>()->text; }
 };
 

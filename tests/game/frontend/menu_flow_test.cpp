@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/Menu.h"
 #include "game/frontend/PauseMenu.h"
@@ -117,7 +118,7 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_EQ(audio.GainFor(sfx), 0.0f);
     EXPECT_EQ(audio.GainFor(music), 0.0f);
 
-    KeyValueStore& store = engine->Store();
+    KeyValueStore& store = SaveStore::Of(*engine);
     EXPECT_EQ(store.GetInt(GameSettings::kSoundKey), 70);
     EXPECT_EQ(store.GetInt(GameSettings::kMusicKey), 100);
     EXPECT_EQ(store.GetInt(GameSettings::kMuteKey), 1);

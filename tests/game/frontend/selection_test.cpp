@@ -1,7 +1,6 @@
 // Menu and VRSelect carousels and screens, the play button into the driving game, the controls
 // dialog and the settings holder across scene loads.
 #include "engine/core/Time.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/Widgets.h"
 #include "game/drive/VRGame.h"
 #include "game/frontend/GameSettings.h"
@@ -51,7 +50,6 @@ const char* kDrivingGame = R"(,
 
 class SelectionTest : public EngineTest {
 protected:
-    SelectionTest() { LinkPhysicsComponents(); }
     bool Active(const std::string& path) { return Find(path)->ActiveSelf(); }
     // Index of the only active card, or -1 when not exactly one is active.
     int ShownCard(int n) {

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/EngineSound.h"
@@ -30,7 +29,6 @@ float ZDegrees(const Quaternion& q) {
 
 class GaugeTest : public EngineTest {
 protected:
-    GaugeTest() { LinkPhysicsComponents(); }
     void LoadWith(const std::string& more) {
         LoadScene(std::string("[") + R"({"name": "Ground", "components": [{"type": "PlaneCollider"}]}, )" + kCar +
                   ", " + more + "]");

@@ -3,7 +3,6 @@
 // frame loop goes on with the other behaviours.
 #include <functional>
 
-#include "engine/physics/PhysicsComponents.h"
 #include "game/audio/VRAudioPlayer.h"
 #include "tests/support/EngineFixture.h"
 
@@ -33,7 +32,6 @@ const std::function<void(SceneObject&)> kFirstFrame = [](SceneObject&) {};
 class MissingReferenceTest : public EngineTest {
 protected:
     MissingReferenceTest() {
-        LinkPhysicsComponents();
         SoundManagerBase::resourceLoader = [](const std::string&) {
             return std::vector<SoundAsset>{{"Sounds/city", SoundClip::FromSamples("city", {0.0f}, 1, 100)}};
         };

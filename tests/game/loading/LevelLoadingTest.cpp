@@ -15,6 +15,7 @@
 #include "game/frontend/LoadLevelOnClickAsync.h"
 #include "game/frontend/LoadingScreen.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace dt;
 using namespace dt::test;
@@ -67,9 +68,7 @@ protected:
         NotingAds::requests = 0;
         NotingAds::loadingAtRequest = false;
         // One folder per test process: ctest runs the cases side by side.
-        root = std::filesystem::path(::testing::TempDir()) /
-               ("loading-assets-" + std::to_string(static_cast<long>(getpid())) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = ScratchDir("loading-assets");
         const auto dir = root / "scenes";
         std::filesystem::create_directories(dir);
         auto write = [&](const char* name, const std::string& objects) {

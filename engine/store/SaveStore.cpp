@@ -1,0 +1,10 @@
+#include "engine/store/SaveStore.h"
+
+namespace dt {
+
+KeyValueStore& SaveStore::Get() {
+    if (!store_) store_ = KeyValueStore::OpenInMemory();
+    return *store_;
+}
+
+} // namespace dt
