@@ -58,14 +58,20 @@ public:
 };
 
 // A bar or gauge with a value from 0 to 1.
+// A bar filled to `value` (0..1). An interactable slider follows the pointer dragged along it
+// and runs onValueChanged with its new value (bindings with "fromWidget" receive it).
 class Slider : public Behaviour {
 public:
     float value = 0.0f;
     Color fillColor{0.2f, 0.8f, 0.3f, 1};
     Color backgroundColor{0, 0, 0, 0.5f};
+    bool interactable = false;
+    std::vector<ButtonBinding> onValueChanged;
     static void Describe(TypeBuilder<Slider>& type);
     void SetValue(float v);
     float Value() const { return value; }
+    // As the player moves it: sets the value and runs onValueChanged when it changed.
+    void Slide(float v);
 };
 
 class SpriteImage : public Behaviour {
@@ -114,6 +120,20 @@ private:
     void Apply();
     bool playing_ = false;
     float factor_ = 0.0f;
+};
+
+// An on/off switch: Flip (bind its Button's onClick to it) turns it over and runs
+// onValueChanged with the new state (bindings with "fromWidget" receive it).
+class Toggle : public Behaviour {
+public:
+    bool isOn = false;
+    Ref<SceneObject> onMark;    // optional: shown while on
+    std::vector<ButtonBinding> onValueChanged;
+    static void Describe(TypeBuilder<Toggle>& type);
+    void Flip();
+    // Sets the state without running the bindings (to show a stored setting).
+    void SetIsOn(bool on);
+    void OnEnable() override;
 };
 
 class Button : public Behaviour {

@@ -1,5 +1,6 @@
 #include "game/frontend/SettingsPanel.h"
 
+#include "engine/core/Log.h"
 #include "game/frontend/GameSettings.h"
 
 namespace dt {
@@ -10,6 +11,8 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& type) {
     type.Field("muteLabel", &SettingsPanel::muteLabel, Required);
     type.Field("controlsLabel", &SettingsPanel::controlsLabel, Required);
     type.Field("cameraLabel", &SettingsPanel::cameraLabel, Required);
+    type.Field("muteToggle", &SettingsPanel::muteToggle, Optional);
+    type.Field("cameraToggle", &SettingsPanel::cameraToggle, Optional);
     type.Operation("SoundUp", &SettingsPanel::SoundUp);
     type.Operation("SoundDown", &SettingsPanel::SoundDown);
     type.Operation("MusicUp", &SettingsPanel::MusicUp);
@@ -18,6 +21,11 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& type) {
     type.Operation("ToggleCameraBackground", &SettingsPanel::ToggleCameraBackground);
     type.Operation("SelectTouchControls", &SettingsPanel::SelectTouchControls);
     type.Operation("SelectTiltControls", &SettingsPanel::SelectTiltControls);
+    type.Operation("SetSoundVolume", &SettingsPanel::SetSoundVolume);
+    type.Operation("SetMusicVolume", &SettingsPanel::SetMusicVolume);
+    type.Operation("SetMute", &SettingsPanel::SetMute);
+    type.Operation("SetCameraBackground", &SettingsPanel::SetCameraBackground);
+    type.Operation("SetControls", &SettingsPanel::SetControls);
 }
 
 // Volume buttons step by a tenth.
@@ -41,6 +49,23 @@ void SettingsPanel::Update() {
     muteLabel->SetText(s->muteSound ? "MUTED" : "SOUND ON");
     controlsLabel->SetText(s->controlsType == ControlsType::Accelerometer ? "TILT" : "TOUCH");
     cameraLabel->SetText(s->cameraBackground ? "CAMERA ON" : "CAMERA OFF");
+    if (muteToggle) muteToggle->SetIsOn(s->muteSound);
+    if (cameraToggle) cameraToggle->SetIsOn(s->cameraBackground);
+}
+
+} // namespace dt
+
+namespace dt {
+
+void SettingsPanel::SetSoundVolume(float value) { GameSettings::Instance->SetSoundVolume(value); }
+void SettingsPanel::SetMusicVolume(float value) { GameSettings::Instance->SetMusicVolume(value); }
+void SettingsPanel::SetMute(bool mute) { GameSettings::Instance->SetMute(mute); }
+void SettingsPanel::SetCameraBackground(bool on) { GameSettings::Instance->SetCameraBackground(on); }
+
+void SettingsPanel::SetControls(const std::string& name) {
+    if (name == "touch") GameSettings::Instance->SetControls(ControlsType::Simple);
+    else if (name == "tilt") GameSettings::Instance->SetControls(ControlsType::Accelerometer);
+    else Log::Error("SettingsPanel.SetControls on '" + Path() + "': '" + name + "' is not \"touch\" or \"tilt\"");
 }
 
 } // namespace dt

@@ -2,6 +2,8 @@
 // The settings panel: its buttons step the choices of the GameSettings instance (the one that
 // survives scene loads, so buttons bind to the panel, not to a scene's own settings object),
 // and while shown it keeps its bars and labels in step with them.
+#include <string>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
@@ -16,6 +18,8 @@ public:
     Ref<TextLabel> muteLabel;       // "SOUND ON" / "MUTED"
     Ref<TextLabel> controlsLabel;   // "TOUCH" / "TILT"
     Ref<TextLabel> cameraLabel;     // "CAMERA ON" / "CAMERA OFF"
+    Ref<Toggle> muteToggle;         // optional: shows the stored state
+    Ref<Toggle> cameraToggle;       // optional
 
     static void Describe(TypeBuilder<SettingsPanel>& type);
     void Update() override;
@@ -28,6 +32,12 @@ public:
     void ToggleCameraBackground();
     void SelectTouchControls();
     void SelectTiltControls();
+    // For sliders, toggles and buttons that hand over a value: volumes 0..1, "touch" or "tilt".
+    void SetSoundVolume(float value);
+    void SetMusicVolume(float value);
+    void SetMute(bool mute);
+    void SetCameraBackground(bool on);
+    void SetControls(const std::string& name);
 };
 
 } // namespace dt

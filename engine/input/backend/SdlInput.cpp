@@ -77,6 +77,15 @@ void SdlInput::Handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable
         pointer_(0, glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toPixels,
                  e.type == SDL_MOUSEBUTTONDOWN);
         break;
+    case SDL_MOUSEMOTION:
+        if (move_ && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+            move_(0, glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * toPixels);
+        break;
+    case SDL_FINGERMOTION:
+        if (move_)
+            move_(1 + static_cast<long long>(e.tfinger.fingerId & 0x7fffffff),
+                  glm::vec2{e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y)});
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP: {
         const long long id = 1 + static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);

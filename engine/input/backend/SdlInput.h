@@ -19,6 +19,8 @@ public:
     using PointerFn = std::function<void(long long id, glm::vec2 pixel, bool down)>;
 
     explicit SdlInput(PointerFn pointer);
+    // Pointer moves while the mouse button or a finger is down (sliders follow them).
+    void OnPointerMove(std::function<void(long long id, glm::vec2 pixel)> move) { move_ = std::move(move); }
     ~SdlInput();
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -36,6 +38,7 @@ private:
     void OpenController(int joystickIndex);
 
     PointerFn pointer_;
+    std::function<void(long long, glm::vec2)> move_;
     std::vector<SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;
     bool started_ = false;

@@ -108,6 +108,9 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             if (down) canvas.PointerDown(id, pixel);
             else canvas.PointerUp(id, pixel);
         });
+        input.OnPointerMove([&canvas, &adView](long long id, glm::vec2 pixel) {
+            if (!adView.TakesInput()) canvas.PointerMove(id, pixel);
+        });
         const glm::ivec2 drawable = renderer->DrawableSize();
         Screen::SetSize(drawable.x, drawable.y);
         Screen::SetSleepTimeout(Screen::NeverSleep);

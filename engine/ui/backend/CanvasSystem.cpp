@@ -151,7 +151,49 @@ Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
 
 bool CanvasSystem::IsPointerOverButton(glm::vec2 pixel) const { return HitButton(pixel, ScreenSize()) != nullptr; }
 
+// The topmost interactable slider under a pixel, unless a button lies above it there; `fraction`
+// is where along the bar the pixel is (0 at its left end).
+Slider* CanvasSystem::HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fraction) const {
+    const glm::vec2 up{pixel.x, screen.y - pixel.y};
+    const std::vector<Placed> placed = Layout(screen);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        if (std::abs(glm::determinant(it->toScreen)) < 1e-12f) continue;
+        const glm::vec2 local = Apply(glm::inverse(it->toScreen), up);
+        const bool inside = local.x >= it->rectMin.x && local.x <= it->rectMax.x && local.y >= it->rectMin.y &&
+                            local.y <= it->rectMax.y;
+        if (!inside) continue;
+        if (const Button* b = it->object->GetComponent<Button>(); Live(b) && b->interactable) return nullptr;
+        Slider* s = it->object->GetComponent<Slider>();
+        if (!Live(s) || !s->interactable) continue;
+        const float width = it->rectMax.x - it->rectMin.x;
+        fraction = width > 0.0f ? (local.x - it->rectMin.x) / width : 0.0f;
+        return s;
+    }
+    return nullptr;
+}
+
+// Where a held slider's pointer is along it, also outside its rectangle (dragged past an end).
+bool CanvasSystem::SliderFraction(const Slider& slider, glm::vec2 pixel, glm::vec2 screen, float& fraction) const {
+    const glm::vec2 up{pixel.x, screen.y - pixel.y};
+    for (const Placed& p : Layout(screen)) {
+        if (p.object != &slider.Object() || std::abs(glm::determinant(p.toScreen)) < 1e-12f) continue;
+        const glm::vec2 local = Apply(glm::inverse(p.toScreen), up);
+        const float width = p.rectMax.x - p.rectMin.x;
+        fraction = width > 0.0f ? (local.x - p.rectMin.x) / width : 0.0f;
+        return true;
+    }
+    return false;
+}
+
 void CanvasSystem::PointerDown(long long id, glm::vec2 pixel) {
+    float fraction = 0.0f;
+    if (Slider* s = HitSlider(pixel, ScreenSize(), fraction)) {
+        dragged_.erase(std::remove_if(dragged_.begin(), dragged_.end(), [id](const Held& h) { return h.pointer == id; }),
+                       dragged_.end());
+        dragged_.push_back({id, s->GetHandle()});
+        s->Slide(fraction);
+        return;
+    }
     Button* b = HitButton(pixel, ScreenSize());
     if (!b) return;
     held_.erase(std::remove_if(held_.begin(), held_.end(), [id](const Held& h) { return h.pointer == id; }), held_.end());
@@ -159,7 +201,19 @@ void CanvasSystem::PointerDown(long long id, glm::vec2 pixel) {
     b->Press();
 }
 
+void CanvasSystem::PointerMove(long long id, glm::vec2 pixel) {
+    for (const Held& h : dragged_) {
+        if (h.pointer != id) continue;
+        auto* s = static_cast<Slider*>(HandleTable::Resolve(h.button));
+        float fraction = 0.0f;
+        if (s && Live(s) && SliderFraction(*s, pixel, ScreenSize(), fraction)) s->Slide(fraction);
+        return;
+    }
+}
+
 void CanvasSystem::PointerUp(long long id, glm::vec2 pixel) {
+    dragged_.erase(std::remove_if(dragged_.begin(), dragged_.end(), [id](const Held& h) { return h.pointer == id; }),
+                   dragged_.end());
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->pointer != id) continue;
         auto* b = static_cast<Button*>(HandleTable::Resolve(it->button));
@@ -174,6 +228,7 @@ void CanvasSystem::PointerUp(long long id, glm::vec2 pixel) {
 }
 
 void CanvasSystem::ReleaseAll() {
+    dragged_.clear();
     const auto held = held_;
     held_.clear();
     for (const Held& h : held)

@@ -25,6 +25,7 @@ namespace dt {
 
 class Button;
 class Canvas;
+class Slider;
 
 class CanvasSystem : public EngineService {
 public:
@@ -52,6 +53,8 @@ public:
     // releases it and clicks it when the pointer is still over it.
     void PointerDown(long long id, glm::vec2 pixel);
     void PointerUp(long long id, glm::vec2 pixel);
+    // A pointer that went down on an interactable slider drags it until it comes up.
+    void PointerMove(long long id, glm::vec2 pixel);
     // Releases every held button (focus lost).
     void ReleaseAll();
     bool IsPointerOverButton(glm::vec2 pixel) const;
@@ -59,6 +62,8 @@ public:
     void Draw(Renderer& renderer);
 
 private:
+    Slider* HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fraction) const;
+    bool SliderFraction(const Slider& slider, glm::vec2 pixel, glm::vec2 screen, float& fraction) const;
     void Place(SceneObject& obj, const glm::mat3& parentFrame, glm::vec2 parentMin, glm::vec2 parentMax,
                std::vector<Placed>& out) const;
     glm::vec2 ScreenSize() const;
@@ -70,6 +75,7 @@ private:
         Handle button;
     };
     std::vector<Held> held_;
+    std::vector<Held> dragged_;   // sliders, by pointer
 };
 
 } // namespace dt
