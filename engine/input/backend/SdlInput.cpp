@@ -20,6 +20,9 @@ float StickValue(Sint16 raw) {
 
 float TriggerValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, 0.0f, 1.0f); }
 
+// Each finger is its own pointer: 1 + its number (the mouse is 0).
+long long FingerPointer(SDL_FingerID finger) { return 1 + static_cast<long long>(finger & 0x7fffffff); }
+
 // The stronger of two inputs (keyboard and controller both steering).
 float Stronger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
 
@@ -83,12 +86,12 @@ void SdlInput::Handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable
         break;
     case SDL_FINGERMOTION:
         if (move_)
-            move_(1 + static_cast<long long>(e.tfinger.fingerId & 0x7fffffff),
+            move_(FingerPointer(e.tfinger.fingerId),
                   glm::vec2{e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y)});
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP: {
-        const long long id = 1 + static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
+        const long long id = FingerPointer(e.tfinger.fingerId);
         const glm::vec2 pixel{e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y)};
         pointer_(id, pixel, e.type == SDL_FINGERDOWN);
         break;

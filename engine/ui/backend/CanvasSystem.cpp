@@ -134,17 +134,26 @@ bool CanvasSystem::ScreenRect(const SceneObject& object, glm::vec2 screen, glm::
     return false;
 }
 
+namespace {
+// A screen point (y up) in a placed widget's own units; false when it is scaled to nothing.
+bool LocalPoint(const CanvasSystem::Placed& p, glm::vec2 up, glm::vec2& local) {
+    if (std::abs(glm::determinant(p.toScreen)) < 1e-12f) return false;
+    local = Apply(glm::inverse(p.toScreen), up);
+    return true;
+}
+bool Inside(const CanvasSystem::Placed& p, glm::vec2 local) {
+    return local.x >= p.rectMin.x && local.x <= p.rectMax.x && local.y >= p.rectMin.y && local.y <= p.rectMax.y;
+}
+} // namespace
+
 Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
     const glm::vec2 up{pixel.x, screen.y - pixel.y};
     const std::vector<Placed> placed = Layout(screen);
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         Button* b = it->object->GetComponent<Button>();
         if (!Live(b) || !b->interactable) continue;
-        const float det = glm::determinant(it->toScreen);
-        if (std::abs(det) < 1e-12f) continue; // scaled to nothing
-        const glm::vec2 local = Apply(glm::inverse(it->toScreen), up);
-        if (local.x >= it->rectMin.x && local.x <= it->rectMax.x && local.y >= it->rectMin.y && local.y <= it->rectMax.y)
-            return b;
+        glm::vec2 local;
+        if (LocalPoint(*it, up, local) && Inside(*it, local)) return b;
     }
     return nullptr;
 }
@@ -157,11 +166,8 @@ Slider* CanvasSystem::HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fracti
     const glm::vec2 up{pixel.x, screen.y - pixel.y};
     const std::vector<Placed> placed = Layout(screen);
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        if (std::abs(glm::determinant(it->toScreen)) < 1e-12f) continue;
-        const glm::vec2 local = Apply(glm::inverse(it->toScreen), up);
-        const bool inside = local.x >= it->rectMin.x && local.x <= it->rectMax.x && local.y >= it->rectMin.y &&
-                            local.y <= it->rectMax.y;
-        if (!inside) continue;
+        glm::vec2 local;
+        if (!LocalPoint(*it, up, local) || !Inside(*it, local)) continue;
         if (const Button* b = it->object->GetComponent<Button>(); Live(b) && b->interactable) return nullptr;
         Slider* s = it->object->GetComponent<Slider>();
         if (!Live(s) || !s->interactable) continue;
@@ -176,8 +182,8 @@ Slider* CanvasSystem::HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fracti
 bool CanvasSystem::SliderFraction(const Slider& slider, glm::vec2 pixel, glm::vec2 screen, float& fraction) const {
     const glm::vec2 up{pixel.x, screen.y - pixel.y};
     for (const Placed& p : Layout(screen)) {
-        if (p.object != &slider.Object() || std::abs(glm::determinant(p.toScreen)) < 1e-12f) continue;
-        const glm::vec2 local = Apply(glm::inverse(p.toScreen), up);
+        glm::vec2 local;
+        if (p.object != &slider.Object() || !LocalPoint(p, up, local)) continue;
         const float width = p.rectMax.x - p.rectMin.x;
         fraction = width > 0.0f ? (local.x - p.rectMin.x) / width : 0.0f;
         return true;
