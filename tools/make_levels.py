@@ -302,17 +302,50 @@ def group(name, children, active=None):
 
 @template("CarCard")
 def car_card():
-    """A card of the vehicle carousel; an instance sets its picture and title."""
-    return obj("Card", [rect((0.5, 0.5), (0, 40), (520, 300))],
-               [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite="Sprites/car_red")]),
-                label("Title", "CAR", (0.5, 0), (0, 10), (480, 50), 36)])
+    """A card of the vehicle carousel: the car turning on its showroom stand (the camera that the
+    instance sets; the picture stands in where nothing renders), its title and its figures."""
+    return obj("Card", [rect((0.5, 0.5), (0, 20), (520, 300)),
+                        comp("VehicleCard", car="@Car:VehicleController", figures="@./Figures:TextLabel")],
+               [obj("Picture", [rect((0.5, 1), (0, 0), (480, 240)),
+                                comp("TextureWidget", placeholder="Sprites/car_red")]),
+                label("Title", "CAR", (0.5, 0), (0, 0), (480, 50), 36),
+                label("Figures", "", (0.5, 0), (0, -40), (520, 34), 20, (0.75, 0.8, 0.9, 1))])
+
+
+# ----------------------------------------------------------------------------- the showroom of the vehicle cards
+
+SHOWROOM = (0.0, 500.0, 0.0)    # high above the city, beyond every camera's far plane
+
+
+@template("ShowroomStand")
+def showroom_stand():
+    """A turntable with a car body (a level paints it) and the camera whose picture a card shows."""
+    wheels = [obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))], position=(x, y, z),
+                  rotation=(0, 0, 90)) for i, (x, y, z, _, _) in enumerate(WHEELS)]
+    return obj("Stand", children=[
+        obj("Floor", [mesh("Box", (0.16, 0.18, 0.24, 1), (7, 0.1, 7))], position=(0, -0.05, 0)),
+        obj("Turntable", [comp("Turntable", degreesPerSecond=25)], [instance("$CarBody", "Body")] + wheels,
+            rotation=(0, 150, 0)),
+        obj("Camera", [comp("Camera", fieldOfView=30, nearClipPlane=0.5, farClipPlane=60, targetSize=[480, 240],
+                            backgroundColor=[0.1, 0.12, 0.19, 1])],
+            position=(0, 2.2, -8), rotation=(9, 0, 0)),
+    ])
+
+
+def showroom(cars):
+    """One stand for each car of a level's carousel, side by side."""
+    return obj("Showroom", children=[
+        instance("$ShowroomStand", f"Stand{i}", {"Turntable/Body/Chassis:MeshRenderer.color": list(colour),
+                                                 "Turntable/Body/Roof:MeshRenderer.color": list(colour)},
+                 position=(SHOWROOM[0] + 30 * i, SHOWROOM[1], SHOWROOM[2]))
+        for i, (_, _, colour) in enumerate(cars)])
 
 
 @template("SelectScreen")
 def select_screen():
     """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
-        panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 0.88), anchor_max=(1, 1)),
+        panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 1), anchor_max=(1, 1)),
         label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -50), (760, 60), 44),
         label("Level", "LEVEL", (0.5, 1), (0, -112), (760, 40), 26, (1, 0.85, 0.3, 1)),
         load_button("Back", "MainMenu", (0, 1), (30, -30), (140, 60), "BACK", (0.3, 0.32, 0.4, 0.95), font=24),
@@ -671,7 +704,9 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     game_overrides.update({f":VRGame.{k}": v for k, v in (vr or {}).items()})
     bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
         [body("Body", cars[0][2], True)]
-    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite,
+                                               "Picture:TextureWidget.camera": f"@Showroom/Stand{i}/Camera:Camera",
+                                               "Title:TextLabel.text": title},
                       active=i == 0) for i, (title, sprite, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
     car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
@@ -692,6 +727,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                         "HUD/Score.active": kind == "CollectedItem"},
                  add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
+        showroom(cars),
     ] + extra
     for part in LEVEL_PARTS:
         objects += part(name, kind)

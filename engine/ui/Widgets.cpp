@@ -91,7 +91,10 @@ DT_REGISTER_COMPONENT(SpriteImage)
 
 void SpriteImage::SetFillAmount(float f) { fillAmount = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
 
-void TextureWidget::Describe(TypeBuilder<TextureWidget>& type) { type.Field("placeholder", &TextureWidget::placeholder); }
+void TextureWidget::Describe(TypeBuilder<TextureWidget>& type) {
+    type.Field("placeholder", &TextureWidget::placeholder);
+    type.Field("camera", &TextureWidget::camera, Optional);
+}
 DT_REGISTER_COMPONENT(TextureWidget)
 
 void ScaleTween::Describe(TypeBuilder<ScaleTween>& type) {

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/ButtonBinding.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 
 namespace dt {
@@ -90,6 +91,7 @@ public:
 class TextureWidget : public Behaviour {
 public:
     std::shared_ptr<Sprite> placeholder;   // shown until a texture arrives
+    Ref<Camera> camera;                    // optional: shows this camera's picture (its targetSize)
     static void Describe(TypeBuilder<TextureWidget>& type);
     void SetTexture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }

@@ -26,6 +26,7 @@ struct Screen {
     std::vector<std::pair<const char*, const char*>> calls;   // (object:type, operation), after 0.3 s
     double after;                                            // seconds before the screenshot
     const char* shown;                                       // the object that must be live then
+    bool redCarInMiddle = false;                             // the red car's card, drawn by its camera
 };
 
 const Screen kScreens[] = {
@@ -33,7 +34,7 @@ const Screen kScreens[] = {
     {"menu-levels", "MainMenu", {{"Game:Menu", "SwitchRight"}, {"Game:Menu", "Play"}}, 1.0, "UI/ChooseLevel/DriveFuel"},
     {"menu-settings", "MainMenu", {{"Game:Menu", "OpenSettings"}}, 1.0, "UI/SettingsPanel/Box/Close"},
     {"menu-quit", "MainMenu", {{"Game:Menu", "Back"}}, 1.0, "UI/Quit/Box/QuitButton"},
-    {"select", "DriveCollect", {}, 1.0, "UI/Select/Play"},
+    {"select", "DriveCollect", {}, 1.0, "UI/Select/Play", true},
     {"driving", "DriveCollect", {{"Game:VRSelect", "Load"}}, 5.0, "UI/HUD/Reset"},
     {"dashboard-key", "DriveFuel", {{"Game:VRSelect", "Load"}}, 1.5, "UI/HUD/Inside0/Key/Hint"},
     {"pause", "DriveCheckpoints", {{"Game:VRSelect", "Load"}, {"Game:PauseMenu", "Pause"}}, 1.5, "UI/Pause/Resume"},
@@ -93,6 +94,16 @@ TEST_P(ScreenShot, ShowsTheScreen) {
             colours.insert((p.x / 8) << 10 | (p.y / 8) << 5 | (p.z / 8));
         }
     EXPECT_GT(colours.size(), 20u);
+    if (screen.redCarInMiddle) {
+        // The card in the middle shows the 3D car on its stand: red body pixels there.
+        int red = 0;
+        for (int y = image.height / 4; y < image.height * 3 / 4; ++y)
+            for (int x = image.width / 3; x < image.width * 2 / 3; ++x) {
+                const auto p = image.At(x, y);
+                if (p.x > 150 && p.y < 80 && p.z < 80) ++red;
+            }
+        EXPECT_GT(red, 200) << "no red car on the card";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenShot,

@@ -139,3 +139,23 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
 }
 
 } // namespace
+
+namespace {
+
+// A vehicle card: its car keeps turning while the world stands still behind the selection
+// screen, and its figures come from the car's settings.
+TEST_F(EngineTest, VehicleCardsTurnTheirCarAndShowItsFigures) {
+    LoadScene(R"([
+      {"name": "Car", "components": [{"type": "VehicleController", "mass": 1000, "engineForce": 4000, "topSpeed": 25,
+          "wheels": [{"grip": 2}, {"grip": 1}]}]},
+      {"name": "Stand", "components": [{"type": "Turntable", "degreesPerSecond": 30}]},
+      {"name": "Card", "components": [{"type": "VehicleCard", "car": "@Car", "figures": "@Card/Figures:TextLabel"}],
+       "children": [{"name": "Figures", "components": [{"type": "TextLabel"}]}]}
+    ])");
+    Time::SetTimeScale(0);
+    Frames(60);   // one second of real time
+    EXPECT_NEAR(Find("Stand")->GetTransform().LocalEulerAngles().y, 30.0f, 0.6f);
+    EXPECT_EQ(Find("Card/Figures")->GetComponent<TextLabel>()->text, "TOP 90 km/h   ACCEL 4.0 m/s\u00b2   GRIP 1.5");
+}
+
+} // namespace
