@@ -28,15 +28,17 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     auto& scenes = SceneManager::Get();
     size_t problems = 0;
     for (const std::string& scene : o.scenes) {
-        std::vector<DataError> errors;
+        std::vector<DataError> errors, warnings;
         if (IsScenePath(scene)) {
-            errors = SceneLoader::Check(scene);
+            errors = SceneLoader::Check(scene, &warnings);
         } else if (auto path = scenes.PathOf(scene)) {
-            errors = SceneLoader::Check(*path);
+            errors = SceneLoader::Check(*path, &warnings);
         } else {
             errors.push_back({scene, "", "not a known scene in " + Assets::Root() + "/scenes"});
         }
         for (const auto& e : errors) err << e.ToString() << "\n";
+        // Warnings do not fail the check: the scene runs, only slower than it should.
+        for (const auto& w : warnings) err << w.ToString() << "\n";
         problems += errors.size();
     }
     if (problems) {

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/RunLimits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -92,6 +94,31 @@ bool ParseInteger(const std::string& text, I& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+bool ParseSize(const std::string& v, int& width, int& height, std::string& error) {
+    const auto x = v.find('x');
+    if (x == std::string::npos || !ParseInteger(v.substr(0, x), width) || !ParseInteger(v.substr(x + 1), height) ||
+        width < 160 || height < 120 || width > 8192 || height > 8192) {
+        error = "--size needs WIDTHxHEIGHT (for example 1280x720), got '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ParseCameras(const std::string& v, int& cameras, std::string& error) {
+    if (!ParseInteger(v, cameras) || cameras < 0 || cameras > 8) {
+        error = "--cameras takes a number of fake cameras from 0 to 8, got '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+// --size and --cameras of a headless run.
+bool ReadDisplayOptions(const ArgReader& r, DisplayOptions& out, std::string& error) {
+    if (const std::string* v = r.Get("--size"); v && !ParseSize(*v, out.width, out.height, error)) return false;
+    if (const std::string* v = r.Get("--cameras"); v && !ParseCameras(*v, out.cameras, error)) return false;
+    return true;
+}
+
 } // namespace
 
 bool IsScenePath(const std::string& scene) {
@@ -101,11 +128,12 @@ bool IsScenePath(const std::string& scene) {
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
-                       "--ads-config"},
-                {});
+                       "--ads-config", "--size", "--cameras"},
+                {"--durable"});
     if (!r.Read(error)) return false;
     out.help = r.help;
     if (out.help) return true;
+    out.durable = r.values.count("--durable") > 0;
     if (!r.positional.empty()) {
         error = "unexpected argument '" + r.positional.front() + "'";
         return false;
@@ -150,21 +178,22 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
     }
     if (frames) {
         int n = 0;
-        if (!ParseInteger(*frames, n) || n < 0) {
-            error = "--frames takes a whole number from 0, got '" + *frames + "'";
+        if (!ParseInteger(*frames, n) || n < 0 || n > kMaxRunFrames) {
+            error = "--frames takes a whole number from 0 to " + std::to_string(kMaxRunFrames) + ", got '" + *frames + "'";
             return false;
         }
         out.frames = n;
     }
     if (seconds) {
         double s = 0;
-        if (!ParseNumber(*seconds, s) || s < 0.0) {
-            error = "--seconds takes a number from 0, got '" + *seconds + "'";
+        if (!ParseNumber(*seconds, s) || s < 0.0 || FramesFor(s, out.dt) < 0) {
+            error = "--seconds takes a number from 0 that makes at most " + std::to_string(kMaxRunFrames) +
+                    " frames at --dt, got '" + *seconds + "'";
             return false;
         }
         out.seconds = s;
     }
-    return true;
+    return ReadDisplayOptions(r, out.display, error);
 }
 
 bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error) {
@@ -181,8 +210,9 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, 
 }
 
 bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
-    ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config"},
-                {"--fullscreen", "--mute", "--stats"});
+    ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config",
+                       "--cameras"},
+                {"--fullscreen", "--mute", "--stats", "--durable", "--no-save"});
     if (!r.Read(error)) return false;
     out.help = r.help;
     if (!r.positional.empty()) {
@@ -207,24 +237,28 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
         error = "--after needs seconds, got '" + *v + "'";
         return false;
     }
-    if (const std::string* v = r.Get("--size")) {
-        const auto x = v->find('x');
-        if (x == std::string::npos || !ParseInteger(v->substr(0, x), out.width) ||
-            !ParseInteger(v->substr(x + 1), out.height) || out.width < 160 || out.height < 120 || out.width > 8192 ||
-            out.height > 8192) {
-            error = "--size needs WIDTHxHEIGHT (for example 1280x720), got '" + *v + "'";
-            return false;
-        }
+    if (const std::string* v = r.Get("--size"); v && !ParseSize(*v, out.width, out.height, error)) return false;
+    if (const std::string* v = r.Get("--cameras")) {
+        int n = 0;
+        if (!ParseCameras(*v, n, error)) return false;
+        out.cameras = n;
     }
     out.fullscreen = r.values.count("--fullscreen") > 0;
     out.mute = r.values.count("--mute") > 0;
     out.stats = r.values.count("--stats") > 0;
+    out.durable = r.values.count("--durable") > 0;
+    out.noSave = r.values.count("--no-save") > 0;
+    if (out.noSave && (out.durable || !out.save.empty())) {
+        error = "--no-save goes with neither --save nor --durable";
+        return false;
+    }
     return true;
 }
 
 const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
            "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
+           "                     [--size WxH] [--cameras N] [--durable]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
            "The script format is in docs/sim.md.\n";
@@ -239,6 +273,7 @@ const char* CheckUsage() {
 const char* MainUsage() {
     return "usage: drivetown [play] [--scene NAME] [--save FILE] [--seed N] [--size WxH] [--fullscreen] [--mute]\n"
            "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR] [--ads-config FILE]\n"
+           "                        [--cameras N] [--durable | --no-save]\n"
            "                                                              start the game\n"
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n";

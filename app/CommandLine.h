@@ -7,6 +7,12 @@
 
 namespace dt {
 
+// The headless screen and the fake device cameras of a run.
+struct DisplayOptions {
+    int width = 1280, height = 720;   // --size WxH
+    int cameras = 0;                  // --cameras N: fake cameras with test patterns
+};
+
 struct SimOptions {
     std::string scene;    // a scene name (assets/scenes/<name>.json) or a file path
     std::string script;   // "" = no script
@@ -18,6 +24,8 @@ struct SimOptions {
     float dt = 1.0f / 60.0f;
     std::optional<int> frames;      // run after the script
     std::optional<double> seconds;
+    bool durable = false;   // --save flushed to the disk at every write
+    DisplayOptions display;
     bool help = false;
 };
 
@@ -36,7 +44,10 @@ struct PlayOptions {
     double after = 3.0;
     long long seed = -1;              // -1: from the clock
     int width = 1280, height = 720;
+    std::optional<int> cameras;       // --cameras N: fake cameras instead of the device's
     bool fullscreen = false, mute = false, stats = false;
+    bool durable = false;             // every save flushed to the disk
+    bool noSave = false;              // nothing is saved (another copy of the game has the save)
     bool help = false;
 };
 

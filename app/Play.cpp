@@ -40,6 +40,8 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!menu || !std::filesystem::is_regular_file(*menu, ec)) w.scene = "DriveCollect";
     }
     w.save = o.save;
+    w.durable = o.durable;
+    w.noSave = o.noSave;
     if (o.seed >= 0) w.seed = static_cast<std::uint64_t>(o.seed);
     w.width = o.width;
     w.height = o.height;
@@ -48,6 +50,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.screenshot = o.screenshot;
     w.after = o.after;
     w.stats = o.stats;
+    w.fakeCameras = o.cameras;
     return RunGameWindow(w, out, err);
 }
 

@@ -1,5 +1,7 @@
 #include "app/Script.h"
 
+#include "app/RunLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -8,7 +10,10 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/TypeRegistry.h"
+
+#include <fmt/format.h>
 
 namespace dt {
 namespace {
@@ -220,11 +225,12 @@ void ParseBuiltin(Step& s, const Json& j) {
     const Json& v = j[s.key];
     switch (s.kind) {
     case StepKind::Frames:
-        s.frames = static_cast<int>(RequireWhole(v, "\"frames\"", 0, std::numeric_limits<int32_t>::max()));
+        s.frames = static_cast<int>(RequireWhole(v, "\"frames\"", 0, kMaxRunFrames));
         break;
     case StepKind::Seconds:
         s.seconds = RequireNumber(v, "\"seconds\"");
         if (s.seconds < 0) Fail("\"seconds\" must not be negative");
+        if (s.seconds > kMaxRunSeconds) Fail(fmt::format("\"seconds\" is at most {} (two days)", kMaxRunSeconds));
         break;
     case StepKind::Click: s.path = RequireString(v, "the path"); break;
     case StepKind::Call:
@@ -313,13 +319,6 @@ Step ParseStep(const Json& j) {
     return s;
 }
 
-std::string StripJsonPrefix(std::string what) {
-    // nlohmann messages start with "[json.exception.parse_error.101] ".
-    if (!what.empty() && what[0] == '[')
-        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-    return what;
-}
-
 } // namespace
 
 const std::vector<std::string>& ScriptAxes() {
@@ -352,17 +351,12 @@ std::vector<Step> ParseScript(const Json& doc) {
 }
 
 std::vector<Step> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError("cannot read the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::exception& e) {
-        throw ScriptError("not valid JSON: " + StripJsonPrefix(e.what()));
-    }
-    return ParseScript(doc);
+    std::string error;
+    auto text = JsonFile::ReadText(path, error);
+    if (!text) throw ScriptError(error);
+    auto doc = JsonFile::Parse(*text, error);
+    if (!doc) throw ScriptError("not valid JSON: " + error);
+    return ParseScript(*doc);
 }
 
 } // namespace dt

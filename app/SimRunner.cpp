@@ -6,7 +6,11 @@
 #include <fstream>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "app/AssetRootScope.h"
+#include "app/RunLimits.h"
+#include "app/HeadlessPlatform.h"
 #include "engine/adsdk/AdSdkConfig.h"
 #include "app/Script.h"
 #include "app/Targets.h"
@@ -14,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SafeMath.h"
+#include "engine/core/Text.h"
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -61,8 +66,10 @@ public:
     // Frames whose unscaled time adds up to `seconds` (the last one may overshoot by less than
     // one frame).
     void Seconds(double seconds) {
-        const double n = std::ceil(seconds / options_.dt - 1e-6);
-        Frames(n > 0 ? TruncToInt(n) : 0);
+        const long long n = FramesFor(seconds, options_.dt);
+        if (n < 0)
+            throw ScriptError(fmt::format("{} seconds at --dt {} make more than {} frames", seconds, options_.dt, kMaxRunFrames));
+        Frames(static_cast<int>(n));
     }
 
     // Runs one step; a failed expectation returns its message.
@@ -168,7 +175,7 @@ bool LoadInitialScene(const SimOptions& o, std::ostream& err) {
         if (!scenes.HasScene(o.scene)) {
             std::string known;
             for (const auto& n : scenes.SceneNames()) known += (known.empty() ? "" : ", ") + n;
-            err << kPrefix << "'" << o.scene << "' is not a known scene (scenes in " << Assets::Root()
+            err << kPrefix << "'" << Printable(o.scene) << "' is not a known scene (scenes in " << Assets::Root()
                 << "/scenes: " << (known.empty() ? "none" : known) << ")\n";
             return false;
         }
@@ -176,7 +183,7 @@ bool LoadInitialScene(const SimOptions& o, std::ostream& err) {
     }
     for (const auto& e : errors) err << e.ToString() << "\n";
     if (!loaded || !errors.empty()) {
-        err << kPrefix << "the scene '" << o.scene << "' "
+        err << kPrefix << "the scene '" << Printable(o.scene) << "' "
             << (loaded ? "has " + std::to_string(errors.size()) + " data error" + (errors.size() == 1 ? "" : "s")
                        : std::string("could not be loaded"))
             << "\n";
@@ -185,11 +192,28 @@ bool LoadInitialScene(const SimOptions& o, std::ostream& err) {
     return true;
 }
 
+// The --save store for the run; false (the message written) when the run cannot use it.
+bool OpenSave(const SimOptions& o, Engine& engine, std::ostream& err) {
+    if (o.save.empty()) return true;
+    KeyValueStore::OpenFailure why;
+    auto store = KeyValueStore::Open(o.save, o.durable ? KeyValueStore::Sync::Full : KeyValueStore::Sync::Normal, &why);
+    if (!store) {
+        err << kPrefix << "cannot open the store '" << Printable(o.save) << "'"
+            << (why == KeyValueStore::OpenFailure::InUse        ? std::string(": ") + KeyValueStore::kInUseMessage
+                : why == KeyValueStore::OpenFailure::Unreadable ? ": it cannot be read (disk error); it was left as it is"
+                                                                : "")
+            << "\n";
+        return false;
+    }
+    engine.Service<SaveStore>().Set(std::move(store));
+    return true;
+}
+
 bool WriteDump(Engine& engine, const std::string& path, std::ostream& err) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) f << DumpState(engine).dump(2) << "\n";
     if (!f) {
-        err << kPrefix << "cannot write the dump '" << path << "'\n";
+        err << kPrefix << "cannot write the dump '" << Printable(path) << "'\n";
         return false;
     }
     return true;
@@ -201,7 +225,7 @@ int RunSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
     SimOptions options;
     std::string error;
     if (!ParseSimOptions(args, options, error)) {
-        err << kPrefix << error << " (drivetown sim --help)\n";
+        err << kPrefix << Printable(error) << " (drivetown sim --help)\n";
         return SimBadInput;
     }
     if (options.help) {
@@ -214,54 +238,54 @@ int RunSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
 int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     AssetRootScope assets(o.assets);
     if (!assets.Ok()) {
-        err << kPrefix << "--assets '" << o.assets << "' is not a folder\n";
+        err << kPrefix << "--assets '" << Printable(o.assets) << "' is not a folder\n";
         return SimBadInput;
     }
     if (!o.adsConfig.empty() && !std::filesystem::is_regular_file(o.adsConfig)) {
-        err << kPrefix << "--ads-config '" << o.adsConfig << "' is not a file\n";
+        err << kPrefix << "--ads-config '" << Printable(o.adsConfig) << "' is not a file\n";
         return SimBadInput;
     }
     std::vector<Step> steps;
     try {
         if (!o.script.empty()) steps = LoadScript(o.script);
     } catch (const ScriptError& e) {
-        err << kPrefix << o.script << ": " << e.what() << "\n";
+        err << kPrefix << Printable(o.script) << ": " << Printable(e.what()) << "\n";
         return SimBadInput;
     }
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].kind == StepKind::Seconds && FramesFor(steps[i].seconds, o.dt) < 0) {
+            err << kPrefix << Printable(o.script) << ": step " << i + 1 << " (seconds): " << steps[i].seconds << " seconds at --dt "
+                << o.dt << " make more than " << kMaxRunFrames << " frames\n";
+            return SimBadInput;
+        }
 
     // A fresh process state: the run depends on nothing but its inputs.
     Log::Clear();
     Statics::ResetAll();
     AdSdkConfig::SetPath(o.adsConfig);   // after the reset, which clears it
+    UseHeadlessPlatform(o.display);
     Input::Reset();
     Random::Seed(o.seed);
     Engine engine;
-    if (!o.save.empty()) {
-        auto store = KeyValueStore::Open(o.save);
-        if (!store) {
-            err << kPrefix << "cannot open the store '" << o.save << "'\n";
-            return SimBadInput;
-        }
-        engine.Service<SaveStore>().Set(std::move(store));
-    }
+    if (!OpenSave(o, engine, err)) return SimBadInput;
     SceneManager::Get().SetWaitForWorker(true);
     if (!LoadInitialScene(o, err)) return SimBadInput;
 
     Run run(engine, o);
     int code = SimPassed;
-    const std::string where = o.script.empty() ? std::string() : o.script + ": ";
+    const std::string where = o.script.empty() ? std::string() : Printable(o.script) + ": ";
     for (size_t i = 0; i < steps.size() && code == SimPassed; ++i) {
         const std::string label = "step " + std::to_string(i + 1) + " (" + steps[i].key + ")";
         try {
             if (auto failure = run.Do(steps[i])) {
-                err << kPrefix << where << "step " << i + 1 << " failed: " << *failure << "\n";
+                err << kPrefix << where << "step " << i + 1 << " failed: " << Printable(*failure) << "\n";
                 code = SimFailed;
             }
         } catch (const ScriptError& e) {
-            err << kPrefix << where << label << ": " << e.what() << "\n";
+            err << kPrefix << where << label << ": " << Printable(e.what()) << "\n";
             code = SimBadInput;
         } catch (const std::exception& e) {
-            err << kPrefix << where << label << ": unexpected error: " << e.what() << "\n";
+            err << kPrefix << where << label << ": unexpected error: " << Printable(e.what()) << "\n";
             code = SimBadInput;
         }
     }
@@ -269,6 +293,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         if (o.frames) run.Frames(*o.frames);
         if (o.seconds) run.Seconds(*o.seconds);
     }
+    Log::FlushRepeats(true);   // the dump shows every repeat counted so far
     if (!o.dump.empty() && !WriteDump(engine, o.dump, err)) code = SimBadInput;
     if (code == SimPassed)
         out << "ok: " << steps.size() << " step" << (steps.size() == 1 ? "" : "s") << ", " << run.Expectations()

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace dt {
@@ -32,7 +33,7 @@ namespace {
 
 Json ReadStore(Engine& engine, const std::string& key) {
     for (const auto& e : SaveStore::Of(engine).Entries())
-        if (e.key == key) return e.isInt ? Json(e.intValue) : Json(e.stringValue);
+        if (e.key == key) return e.isInt ? Json(e.intValue) : Json(EscapeInvalidUtf8(e.stringValue));
     return nullptr;
 }
 
@@ -140,7 +141,7 @@ std::string FormatValue(const Json& v) {
         }
         return s + "}";
     }
-    return v.dump();
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<std::string> Judge(const Json& actual, const Expectation& e) {

@@ -89,9 +89,9 @@ void BM_HudOverlay(benchmark::State& state) {
 }
 BENCHMARK(BM_HudOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A level after Play: the engine's frame (behaviours, physics, the render service) and the swap.
+// A level after Play (a taxi level is past the selection at once): the engine's frame (behaviours, physics, the render service) and the swap.
 void BM_DrivingLevel(benchmark::State& state) {
-    static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints"};
+    static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
     const char* level = kLevels[state.range(0)];
     state.SetLabel(level);
     dt::Renderer* r = SharedRenderer();
@@ -115,7 +115,7 @@ void BM_DrivingLevel(benchmark::State& state) {
     state.counters["instances"] = r->Stats().instances;
     dt::RenderSystem::Of(engine).SetRenderer(nullptr);
 }
-BENCHMARK(BM_DrivingLevel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DrivingLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// Loading a driving level built from shared templates, next to the raw JSON parse of the files
+// Loading a level (the driving levels and the taxi level) built from shared templates, next to the raw JSON parse of the files
 // that the load reads (the level and every template it instances, directly or through others).
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,7 @@
 namespace {
 using namespace dt;
 
-const char* const kLevels[] = {"DriveCollect", "DriveFuel", "DriveCheckpoints", "DriveFree"};
+const char* const kLevels[] = {"DriveCollect", "DriveFuel", "DriveCheckpoints", "DriveFree", "Taxi"};
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,7 +69,7 @@ void BM_ParseLevelFiles(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(texts.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ParseLevelFiles)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLevelFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // A whole load as the game does it: read and parse the files, expand the instances, build the
 // objects, run their creation callbacks. `cold` forgets the cached templates first (the first
@@ -98,8 +98,8 @@ void LoadLevel(benchmark::State& state, bool cold) {
 
 void BM_LoadLevelCold(benchmark::State& state) { LoadLevel(state, true); }
 void BM_LoadLevelCached(benchmark::State& state) { LoadLevel(state, false); }
-BENCHMARK(BM_LoadLevelCold)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLevelCached)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevelCold)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevelCached)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the driving levels (assets/scenes/Drive*.json) and the shared templates they are built
-from (assets/templates/*.json).
+"""Writes the driving levels (assets/scenes/Drive*.json), the taxi level (assets/scenes/Taxi.json)
+and the shared templates they are built from (assets/templates/*.json).
 
 Run: python3 tools/make_levels.py [--out DIR]   (the Python standard library only; DIR defaults to
 assets/, and the files go to DIR/scenes and DIR/templates)
@@ -9,7 +9,9 @@ A level holds only what makes it that level: its mode (VRGame's data), its car s
 or gates. The city, the traffic, the car rig, the HUD, the selection screen and the end-of-game
 panel are templates, placed in a level as instances: {"instance": "$City"}, with overrides
 (docs/scene-format.md). Paths that test scripts rely on after expansion: Game, Car,
-UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/...
+UI/Select/{Play,Right,Left}, UI/HUD, UI/EndGame, Checkpoints/CheckpointN, PickUps/..., and in
+the taxi level Arrow, Orders/OrderN/{Pass,PassZone,Destination}, UI/HUD/{Time,Score},
+UI/EndGame/{Coins,Restart,Menu}.
 
 To add a template: write a function that returns its object (the helpers below build objects and
 components; use "@./Child" for references inside it) and decorate it with @template("Name"). To
@@ -19,6 +21,7 @@ UI, say), add it to that template's children. Keep each feature's templates and 
 section of their own, so that changes by several people merge without conflicts.
 """
 import argparse
+import copy
 import json
 import math
 import os
@@ -97,10 +100,29 @@ def level_part(make):
 
 # ----------------------------------------------------------------------------- the city
 
+GRASS = (0.36, 0.55, 0.32, 1)
+HARBOUR = (-60.0, 60.0, 150.0, 195.0)   # x from, x to, z from, z to: the harbour basin north of the roads
+SEABED = -8.0                           # height of the basin floor (m); the land is at 0
+WATER = -1.0                            # height of the water surface in the basin
+
+
+def land(name, x0, x1, z0, z1):
+    """A slab of land with its top at height 0, down to the seabed."""
+    size = (x1 - x0, -SEABED, z1 - z0)
+    return obj(name, [comp("BoxCollider", size=list(size)), mesh("Box", GRASS, size)],
+               position=((x0 + x1) / 2, SEABED / 2, (z0 + z1) / 2))
+
+
 @template("City")
 def city():
+    hx0, hx1, hz0, hz1 = HARBOUR
     children = [
-        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.36, 0.55, 0.32, 1), (400, 1, 400))]),
+        # The ground is land on a seabed: slabs everywhere but the harbour, whose floor is the seabed.
+        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.16, 0.3, 0.32, 1), (hx1 - hx0, 1, hz1 - hz0))],
+            position=((hx0 + hx1) / 2, SEABED, (hz0 + hz1) / 2)),
+        obj("Land", children=[land("South", -400, 400, -400, hz0), land("West", -400, hx0, hz0, 400),
+                              land("East", hx1, 400, hz0, 400), land("North", hx0, hx1, hz1, 400)]),
+        instance("$Waterfront"),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
     ]
     roads, marks, blocks = [], [], []
@@ -128,7 +150,7 @@ def city():
                               position=(cx, 0.075, cz)))
             for q, (ox, oz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
                 h = 6 + ((bx * 7 + bz * 13 + q * 5) % 9) * 3
-                w = inner / 2 - 1.5
+                w = inner / 2 - 4   # alleys between the buildings lead to a small square
                 colour = palette[(bx * 3 + bz * 5 + q) % len(palette)]
                 px, pz = cx + ox * inner / 4, cz + oz * inner / 4
                 blocks.append(obj(f"Building{n}_{q}",
@@ -214,60 +236,320 @@ def player_car():
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
 
-@template("AICar")
-def ai_car():
-    """An AI car that follows a waypoint circuit (set its WaypointFollower.circuit)."""
-    wheels, wheel_objects = wheel_rig()
-    return obj("AICar", [
-        comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
-        comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=14, engineForce=4000,
-             brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-        comp("WaypointFollower"),
-        comp("CarAI", car="@.:VehicleController", follower="@.:WaypointFollower"),
-    ], [instance("$CarBody")] + wheel_objects, tag="AICars")
+# ----------------------------------------------------------------------------- city life
+# AI traffic on ring routes, props that cars knock over, a turning sign, and the collect game's
+# ground scatter. Traffic keeps to the right: a route round a ring of roads clockwise (seen from
+# above) takes the inner lane and turns right at the corners; anticlockwise it takes the outer
+# lane and turns left. Rings do not cross one another, so cars only meet the player's car and the
+# cars ahead (docs/laying-traffic.md).
+
+LANE = 3.0              # lane centre from the road's centre line
+INNER_RADIUS = 5.0      # right turns (inner lane), clear of the corner buildings
+OUTER_RADIUS = 12.0     # left turns (outer lane)
+POINT_SPACING = 10.0    # m between circuit points on the straights
+ARC_STEP = 15.0         # degrees between points on a corner
+SENSOR_HEIGHT = 1.15    # the AI's obstacle ray passes over the props and hits car bodies
+
+CAR_TEMPLATES = ["AICarSedan", "AICarVan", "AICarBus"]
+# (ring half size, cars per direction, spawn points per direction)
+RINGS = [(40, 4, 2), (80, 5, 3), (120, 6, 4)]
+RING_NAMES = {40: "Inner", 80: "Middle", 120: "Outer"}
+SPAWN_DELAY = 4.0
 
 
-# ----------------------------------------------------------------------------- AI traffic
+def r3(v):
+    return [round(x, 3) for x in v]
 
-def ring_points(half, radius=12.0, step=20.0):
-    """A closed loop around the square of roads at +-half, corners rounded, counter-clockwise."""
-    corners = [(half, -half), (half, half), (-half, half), (-half, -half)]
-    arcs = []
-    for k, (cx, cz) in enumerate(corners):
-        sx, sz = (1 if cx > 0 else -1), (1 if cz > 0 else -1)
-        ox, oz = cx - sx * radius, cz - sz * radius
-        start = {0: -90, 1: 0, 2: 90, 3: 180}[k]
-        arcs.append([(round(ox + radius * math.cos(math.radians(start + a)), 2),
-                      round(oz + radius * math.sin(math.radians(start + a)), 2)) for a in (0, 45, 90)])
+
+def box(name, colour, size, position=(0, 0, 0), kind="Box", **more):
+    return obj(name, [mesh(kind, colour, size, **more)], position=r3(position))
+
+
+def yaw_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz)) % 360.0
+
+
+# ----------------------------------------------------------------------------- AI cars
+
+GLASS = (0.35, 0.5, 0.62, 1)
+TYRE = (0.08, 0.08, 0.09, 1)
+
+# name: body colour, body (w, h, l, y), cabin (w, h, l, y, z), wheel (x, z, radius), physics
+CARS = {
+    "AICarSedan": dict(colour=(0.2, 0.55, 0.3, 1), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
+                       wheel=(0.82, 1.35, 0.36), mass=1200, engineForce=4200, brakeForce=9000, topSpeed=14,
+                       maxSteerAngle=32, sensorForward=2.3),
+    "AICarVan": dict(colour=(0.92, 0.92, 0.9, 1), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
+                     wheel=(0.92, 1.55, 0.42), mass=1900, engineForce=6500, brakeForce=14000, topSpeed=12,
+                     maxSteerAngle=36, sensorForward=2.6),
+    "AICarBus": dict(colour=(0.9, 0.55, 0.1, 1), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
+                     wheel=(1.1, 2.6, 0.5), mass=6000, engineForce=19000, brakeForce=42000, topSpeed=10,
+                     maxSteerAngle=45, sensorForward=4.2),
+}
+
+
+def ai_car(name):
+    s = CARS[name]
+    bw, bh, bl, by = s["body"]
+    cw, ch, cl, cy, cz = s["cabin"]
+    wx, wz, wr = s["wheel"]
+    top = cy + ch / 2
+    bottom = by - bh / 2
+    wheels, wheel_objects = [], []
+    for i, (x, z, front) in enumerate(((-wx, wz, True), (wx, wz, True), (-wx, -wz, False), (wx, -wz, False))):
+        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", TYRE, (wr * 2, 0.3, wr * 2))], position=(x, wr, z),
+                                 rotation=(0, 0, 90)))
+        wheels.append({"position": [x, wr, z], "radius": wr, "steer": front, "drive": not front,
+                       "handbrake": not front, "visual": f"@./Wheel{i}"})
+    children = [
+        box("Body", s["colour"], (bw, bh, bl), (0, by, 0)),
+        box("Cabin", s["colour"], (cw * 0.98, ch, cl), (0, cy, cz)),
+        # A glass band round the cabin, a little proud of it, below the roof line.
+        box("Windows", GLASS, (cw + 0.02, ch * 0.6, cl + 0.02), (0, cy - ch * 0.05, cz)),
+        box("LightL", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (-bw / 2 + 0.3, by, bl / 2 + 0.01), unlit=True),
+        box("LightR", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (bw / 2 - 0.3, by, bl / 2 + 0.01), unlit=True),
+    ] + wheel_objects
+    return obj(name, [
+        comp("BoxCollider", center=[0, (bottom + top) / 2, 0], size=[bw, top - bottom, bl]),
+        comp("VehicleController", mass=s["mass"], centreOfMass=[0, bottom, 0], topSpeed=s["topSpeed"],
+             engineForce=s["engineForce"], brakeForce=s["brakeForce"], maxSteerAngle=s["maxSteerAngle"], wheels=wheels),
+        comp("WaypointFollower", lookAheadForTargetOffset=2.5, lookAheadForTargetFactor=0.1,
+             lookAheadForSpeedOffset=9.0, lookAheadForSpeedFactor=0.6),
+        comp("CarAI", speedFactor=0.8, cautiousSpeedFactor=0.35, cautiousMaxAngle=50, steerSensitivity=0.06,
+             obstacleDistance=16, stopDistance=3, sensorHeight=SENSOR_HEIGHT,
+             sensorForward=s["sensorForward"], sensorAlongRoute=True),
+    ], children, tag="AICars")
+
+
+# ----------------------------------------------------------------------------- routes
+
+def rounded_ring(corners, radius):
+    """Points round a closed polygon of right-angled corners, each corner an arc of `radius`."""
     pts = []
-    for k, arc in enumerate(arcs):
-        pts.extend(arc)
-        (bx, bz), (ex, ez) = arc[-1], arcs[(k + 1) % 4][0]
-        n = max(1, int(math.hypot(ex - bx, ez - bz) // step))
-        pts.extend((round(bx + (ex - bx) * i / n, 2), round(bz + (ez - bz) * i / n, 2)) for i in range(1, n))
-    return pts
+    n = len(corners)
+    for k in range(n):
+        c = corners[k]
+        prev, nxt = corners[k - 1], corners[(k + 1) % n]
+        up = _unit(prev[0] - c[0], prev[1] - c[1])
+        un = _unit(nxt[0] - c[0], nxt[1] - c[1])
+        centre = (c[0] + radius * (up[0] + un[0]), c[1] + radius * (up[1] + un[1]))
+        steps = int(round(90 / ARC_STEP))
+        for s in range(steps + 1):
+            t = math.radians(90 * s / steps)
+            pts.append((centre[0] - radius * (math.cos(t) * un[0] + math.sin(t) * up[0]),
+                        centre[1] - radius * (math.cos(t) * un[1] + math.sin(t) * up[1])))
+        # The straight to the next corner's arc.
+        end = (nxt[0] - radius * un[0], nxt[1] - radius * un[1])
+        start = pts[-1]
+        length = math.hypot(end[0] - start[0], end[1] - start[1])
+        m = max(1, int(math.ceil(length / POINT_SPACING)))
+        pts.extend((start[0] + (end[0] - start[0]) * i / m, start[1] + (end[1] - start[1]) * i / m) for i in range(1, m))
+    return [(round(x, 2), round(z, 2)) for x, z in pts]
 
 
-AI_COLOURS = [(0.2, 0.6, 0.3, 1), (0.9, 0.9, 0.92, 1), (0.35, 0.2, 0.55, 1), (0.95, 0.5, 0.1, 1)]
+def _unit(x, z):
+    d = math.hypot(x, z)
+    return (x / d, z / d)
+
+
+def ring_corners(half, clockwise):
+    if clockwise:
+        a = half - LANE   # inner lane, heading north on the west side
+        return [(-a, a), (a, a), (a, -a), (-a, -a)], INNER_RADIUS
+    a = half + LANE       # outer lane, heading south on the west side
+    return [(-a, -a), (a, -a), (a, a), (-a, a)], OUTER_RADIUS
+
+
+def ring_points(half, clockwise):
+    corners, radius = ring_corners(half, clockwise)
+    return rounded_ring(corners, radius)
+
+
+MARKER_COLOURS = [(1, 0.2, 0.2, 1), (0.2, 0.6, 1, 1), (1, 0.8, 0.1, 1), (0.3, 1, 0.4, 1), (1, 0.4, 1, 1), (0.2, 1, 1, 1)]
+
+
+def route(name, points, corners, per_route, spawns, colour):
+    path = f"@Traffic/Routes/{name}"
+    markers = [obj(f"P{i}", [mesh("Box", colour, (0.5, 0.5, 0.5), (0, 0.6, 0), unlit=True), comp("Waypoint")],
+                   position=(x, 0, z))
+               for i, (x, z) in enumerate(points)]
+    # Spawn points on the sides (opposite sides first), facing along the route.
+    spawn_objects = []
+    n = len(points)
+    for s, side in enumerate([0, 2, 1, 3][:spawns]):
+        (ax, az), (bx, bz) = corners[side], corners[(side + 1) % len(corners)]
+        # Half a block on from the middle of the side: between two crossings.
+        ux, uz = _unit(bx - ax, bz - az)
+        mx, mz = (ax + bx) / 2 + ux * BLOCK / 2, (az + bz) / 2 + uz * BLOCK / 2
+        i = min(range(n), key=lambda k: math.hypot(points[k][0] - mx, points[k][1] - mz))
+        x, z = points[i]
+        x2, z2 = points[(i + 1) % n]
+        spawn_objects.append(obj(f"S{s}", position=(x, 0.1, z), rotation=(0, round(yaw_of(x2 - x, z2 - z), 3), 0)))
+    return obj(name, [
+        comp("WaypointCircuit", smoothRoute=False, waypoints=[f"{path}/Points/P{i}" for i in range(n)]),
+        comp("WaypointRoute", spawnPoints=[f"{path}/Spawns/S{s}" for s in range(spawns)], itemPerRoute=per_route,
+             itemSpawnDelay=SPAWN_DELAY),
+    ], [obj("Points", children=markers), obj("Spawns", children=spawn_objects)])
 
 
 @template("Traffic")
-def traffic():
-    half = GRID * BLOCK - 3.0
-    pts = ring_points(half)
-    circuit = obj("Circuit", [comp("WaypointCircuit")],
-                  [obj(f"P{i}", position=(x, 0, z)) for i, (x, z) in enumerate(pts)])
-    cars = []
-    count = len(AI_COLOURS)
-    for n, colour in enumerate(AI_COLOURS):
-        x, z = pts[(n * len(pts)) // count]
-        x2, z2 = pts[((n * len(pts)) // count + 1) % len(pts)]
-        yaw = math.degrees(math.atan2(x2 - x, z2 - z))
-        cars.append(instance("$AICar", f"AI{n + 1}", {
-            ":WaypointFollower.circuit": "@./Circuit:WaypointCircuit",
-            "Body/Chassis:MeshRenderer.color": list(colour), "Body/Roof:MeshRenderer.color": list(colour),
-        }, position=(x, 0.05, z), rotation=(0, yaw, 0)))
-    return obj("Traffic", children=[circuit, obj("AICars", children=cars)])
+def traffic(debug_markers=False):
+    """The Traffic holder with its routes: 30 AI cars on six rings."""
+    routes = []
+    for half, per, spawns in RINGS:
+        for clockwise in (True, False):
+            name = RING_NAMES[half] + ("Clockwise" if clockwise else "Anticlockwise")
+            corners, _ = ring_corners(half, clockwise)
+            routes.append(route(name, ring_points(half, clockwise), corners, per, spawns, MARKER_COLOURS[len(routes)]))
+    return obj("Traffic", [comp("Traffic", isEnable=True, debugModeWaypoint=debug_markers,
+                                botsPrefabs=[f"${t}" for t in CAR_TEMPLATES])], [obj("Routes", children=routes)])
+
+
+def quota():
+    return sum(2 * per for _, per, _ in RINGS)
+
+
+# ----------------------------------------------------------------------------- props
+
+def prop(name, mass, collider, radius, parts):
+    """A prop at rest: kinematic, its own box collider, knocked loose by cars."""
+    return obj(name, [comp("Rigidbody", mass=mass, isKinematic=True, angularDrag=0.2),
+                      comp("BoxCollider", size=list(collider)),
+                      comp("ActivateOnCollision", triggerRadius=radius)], parts)
+
+
+ORANGE, WHITE, RED, GREEN, WOOD, GREY = (1, 0.45, 0.05, 1), (0.95, 0.95, 0.95, 1), (0.85, 0.1, 0.1, 1), \
+    (0.15, 0.45, 0.2, 1), (0.55, 0.35, 0.2, 1), (0.3, 0.3, 0.32, 1)
+
+# name: (height of the prop's centre above the pavement, definition)
+PROPS = {
+    "PropCone": (0.38, prop("PropCone", 4, (0.45, 0.76, 0.45), 1.2, [
+        box("Base", (0.1, 0.1, 0.1, 1), (0.5, 0.05, 0.5), (0, -0.355, 0)),
+        box("Cone", ORANGE, (0.4, 0.7, 0.4), (0, 0.0, 0), kind="Cylinder"),
+        box("Band", WHITE, (0.34, 0.12, 0.34), (0, 0.08, 0), kind="Cylinder")])),
+    "PropBarrier": (0.5, prop("PropBarrier", 25, (2.0, 1.0, 0.4), 1.6, [
+        box("LegL", GREY, (0.1, 1.0, 0.4), (-0.9, 0, 0)), box("LegR", GREY, (0.1, 1.0, 0.4), (0.9, 0, 0)),
+        box("Board", RED, (1.9, 0.3, 0.06), (0, 0.25, 0)),
+        box("Stripe", WHITE, (0.4, 0.3, 0.07), (0, 0.25, 0))])),
+    "PropBin": (0.5, prop("PropBin", 15, (0.6, 1.0, 0.6), 1.2, [
+        box("Can", GREEN, (0.6, 1.0, 0.6), kind="Cylinder"), box("Lid", GREY, (0.64, 0.06, 0.64), (0, 0.5, 0), kind="Cylinder")])),
+    "PropHydrant": (0.4, prop("PropHydrant", 30, (0.35, 0.8, 0.35), 1.0, [
+        box("Post", RED, (0.3, 0.7, 0.3), (0, -0.05, 0), kind="Cylinder"),
+        box("Cap", RED, (0.32, 0.2, 0.32), (0, 0.32, 0), kind="Sphere"),
+        box("Nozzles", RED, (0.5, 0.1, 0.12), (0, 0.1, 0))])),
+    "PropBench": (0.45, prop("PropBench", 40, (1.8, 0.9, 0.6), 1.6, [
+        box("Seat", WOOD, (1.8, 0.08, 0.5), (0, -0.02, 0)), box("Back", WOOD, (1.8, 0.4, 0.06), (0, 0.25, -0.25)),
+        box("LegL", GREY, (0.08, 0.45, 0.5), (-0.8, -0.25, 0)), box("LegR", GREY, (0.08, 0.45, 0.5), (0.8, -0.25, 0))])),
+}
+PAVEMENT = 0.15   # pavement top
+
+
+def placed(kind, index, x, z, yaw):
+    return instance(f"${kind}", f"{kind[4:]}{index}", position=r3((x, PAVEMENT + PROPS[kind][0], z)), rotation=(0, yaw, 0))
+
+
+@template("Props")
+def props():
+    """Props on the pavements: one along a side of every block, and at the four corners of the
+    crossings that the rings only pass straight through (never where a ring turns, so that no
+    bus cuts across one)."""
+    kinds = list(PROPS)
+    out = []
+    kerb = ROAD / 2 + 1.5            # from a road's centre line
+    grid = range(-3, 3)
+    for bx in grid:
+        for bz in grid:
+            cx, cz = (bx + 0.5) * BLOCK, (bz + 0.5) * BLOCK
+            side = (bx * 3 + bz) % 4
+            dx, dz = [(0, -1), (1, 0), (0, 1), (-1, 0)][side]
+            off = BLOCK / 2 - kerb
+            x, z = cx + dx * off + dz * 5, cz + dz * off + dx * 5
+            out.append(placed(kinds[len(out) % len(kinds)], len(out), x, z, 90 * side))
+    for c in [(0, 0), (0, -40), (0, 40), (-40, 0), (40, 0)]:
+        for sx, sz in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+            kind = "PropCone" if (sx + sz) == 0 else kinds[len(out) % len(kinds)]
+            out.append(placed(kind, len(out), c[0] + sx * kerb, c[1] + sz * kerb, 45))
+    return obj("Props", children=out)
+
+
+ROOF_SIGN = (20, 0, 20)   # the square in the middle of the block north-east of the centre
+
+
+@template("RoofSign")
+def roof_sign():
+    """A sign turning on a tall pole, above the roofs round it."""
+    return obj("RoofSign", [comp("Rotateobject", speed=40)], [
+        box("Pole", GREY, (0.4, 34, 0.4), (0, 17, 0), kind="Cylinder"),
+        box("Board", (0.95, 0.8, 0.1, 1), (8, 2.5, 0.3), (0, 35, 0)),
+        box("Face", (0.1, 0.2, 0.6, 1), (7.2, 1.7, 0.34), (0, 35, 0)),
+    ])
+
+
+# ----------------------------------------------------------------------------- pick-up scatter
+
+@template("ScatteredPickUp")
+def scattered_pick_up():
+    """The collect game's pick-up as the scatter drops it, 2 m above the ground: its item bobs
+    between 1 and 1.8 m above the ground like a hand-placed one."""
+    return instance("$PickUp", "PickUp", {"Item.position": [0, -1.0, 0], "Item:PickUpItem.minHeight": -1.0,
+                                          "Item:PickUpItem.maxHeight": -0.2})
+
+
+def scatter(template="$ScatteredPickUp"):
+    """Pick-ups over the ground north-east of the centre: every 20 m from 40 to 100 on x and z
+    (crossings, roads between them and the squares in the blocks), under PickUps."""
+    return [obj("PickUps"),
+            obj("Scatter", [comp("Spawner", parent="@PickUps", prefabPickUpItem=template, sizeX=140, sizeZ=140,
+                                 step=20, positionY=60)])]
+
+
+# ----------------------------------------------------------------------------- files
+
+def chain_scene():
+    """A test scene for CustomWaypoints: three groups of points (one taken backwards) that the
+    collector joins into a chain; its circuit and route then send a car round it."""
+    groups = [
+        ("West", [(-17, -30), (-17, -10), (-17, 10), (-17, 30)], False),
+        ("North", [(-10, 37), (10, 37)], False),
+        ("East", [(17, -30), (17, -10), (17, 10), (17, 30)], True),
+        ("South", [(-10, -37), (10, -37)], True),
+    ]
+    group_objects = [obj(name, [comp("WaypointParent", inverse=inverse,
+                                     waypoints=[f"@Groups/{name}/{name}{i}" for i in range(len(pts))])],
+                         [obj(f"{name}{i}", [mesh("Box", (1, 0.8, 0.1, 1), (0.6, 0.6, 0.6), (0, 0.6, 0), unlit=True),
+                                             comp("Waypoint")], position=(x, 0, z))
+                          for i, (x, z) in enumerate(pts)])
+                     for name, pts, inverse in groups]
+    return {"format": 1, "objects": [
+        obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.3, 0.3, 0.32, 1), (200, 1, 200))]),
+        obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
+        obj("Groups", children=group_objects),
+        obj("Traffic", [comp("Traffic", isEnable=False, debugModeWaypoint=True, botsPrefabs=["$AICarSedan"])], [
+            obj("Routes", children=[obj("Chain", [
+                comp("CustomWaypoints", listWaypointParents=[f"@Groups/{g[0]}" for g in groups]),
+                comp("WaypointCircuit", smoothRoute=True),
+                comp("WaypointRoute", spawnPoints=["@Traffic/Start"], itemPerRoute=1, itemSpawnDelay=1),
+            ])]),
+            obj("Start", position=(-17, 0.1, -20)),
+        ]),
+        obj("Camera", [comp("Camera", fieldOfView=60, backgroundColor=[0.55, 0.75, 0.95, 1])],
+            position=(0, 70, -40), rotation=(60, 0, 0), tag="MainCamera"),
+    ]}
+
+
+for _name in CAR_TEMPLATES:
+    template(_name)(lambda n=_name: ai_car(n))
+for _name, (_, _definition) in PROPS.items():
+    template(_name)(lambda d=_definition: copy.deepcopy(d))
+
+
+@level_part
+def city_life(level_name, game_type):
+    """Every driving level's props and turning sign (the traffic is in every level already)."""
+    return [instance("$Props"), instance("$RoofSign", position=ROOF_SIGN)]
+
+
+SCENES = {"WaypointChain": chain_scene}   # test scenes written beside the levels
 
 
 # ----------------------------------------------------------------------------- UI
@@ -312,7 +594,7 @@ def car_card():
                 label("Figures", "", (0.5, 0), (0, -40), (520, 34), 20, (0.75, 0.8, 0.9, 1))])
 
 
-# ----------------------------------------------------------------------------- the showroom of the vehicle cards
+# ----------------------------------------------------------------------------- the stands of the vehicle cards
 
 SHOWROOM = (0.0, 500.0, 0.0)    # high above the city, beyond every camera's far plane
 
@@ -332,9 +614,9 @@ def showroom_stand():
     ])
 
 
-def showroom(cars):
+def card_stands(cars):
     """One stand for each car of a level's carousel, side by side."""
-    return obj("Showroom", children=[
+    return obj("CardStands", children=[
         instance("$ShowroomStand", f"Stand{i}", {"Turntable/Body/Chassis:MeshRenderer.color": list(colour),
                                                  "Turntable/Body/Roof:MeshRenderer.color": list(colour)},
                  position=(SHOWROOM[0] + 30 * i, SHOWROOM[1], SHOWROOM[2]))
@@ -361,9 +643,9 @@ def select_screen():
     ])
 
 
-def touch_button(group_name, name, anchor, pos, size, sprite, axis, value):
+def touch_button(name, anchor, pos, size, sprite, axis, value):
     """An on-screen pedal or steering button that holds an input axis while pressed."""
-    target = f"@./{group_name}/{name}:TouchAxis"
+    target = f"@./{name}:TouchAxis"
     b = button(name, anchor, pos, size, [], sprite=sprite, color=(1, 1, 1, 1),
                press=[call(target, "Press")], release=[call(target, "Release")])
     b["components"].append(comp("TouchAxis", axis=axis, value=value))
@@ -393,6 +675,25 @@ def icon_button(name, anchor, pos, size, calls, sprite, active=None):
     return b
 
 
+@template("TouchControls")
+def touch_controls():
+    """The pedals and steering buttons of simple steering."""
+    return group("TouchControls", [
+        touch_button("Gas", (1, 0), (-70, 20), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Brake", (1, 0), (-200, 20), (110, 110), "Sprites/pedal_brake", "brake", 1),
+        touch_button("SteerLeft", (0, 0), (30, 20), (130, 130), "Sprites/arrow_left", "steer", -1),
+        touch_button("SteerRight", (0, 0), (180, 20), (130, 130), "Sprites/arrow_right", "steer", 1),
+    ])
+
+
+@template("TiltControls")
+def tilt_controls():
+    """The pedals of tilt steering (the device's tilt steers), hidden until chosen."""
+    return group("TiltControls", [
+        touch_button("Gas", (1, 0), (-70, 20), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Brake", (1, 0), (-200, 20), (110, 110), "Sprites/pedal_brake", "brake", 1),
+    ], active=False)
+
 
 @template("HUD")
 def hud():
@@ -405,16 +706,8 @@ def hud():
             rotation=(0, 0, 132)),
         label("Gear", "P", (0.5, 0.5), (0, -46), (70, 44), 32, (1, 0.85, 0.3, 1)),
     ])
-    touch = group("TouchControls", [
-        touch_button("TouchControls", "Gas", (1, 0), (-70, 20), (110, 170), "Sprites/pedal_gas", "throttle", 1),
-        touch_button("TouchControls", "Brake", (1, 0), (-200, 20), (110, 110), "Sprites/pedal_brake", "brake", 1),
-        touch_button("TouchControls", "SteerLeft", (0, 0), (30, 20), (130, 130), "Sprites/arrow_left", "steer", -1),
-        touch_button("TouchControls", "SteerRight", (0, 0), (180, 20), (130, 130), "Sprites/arrow_right", "steer", 1),
-    ])
-    tilt = group("TiltControls", [
-        touch_button("TiltControls", "Gas", (1, 0), (-70, 20), (110, 170), "Sprites/pedal_gas", "throttle", 1),
-        touch_button("TiltControls", "Brake", (1, 0), (-200, 20), (110, 110), "Sprites/pedal_brake", "brake", 1),
-    ], active=False)
+    touch = instance("$TouchControls")
+    tilt = instance("$TiltControls")
     # Touch buttons sit by their bottom corner: pivots at their anchors.
     return group("HUD", [
         panel("TopBar", (0, 1), (0, 0), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
@@ -504,6 +797,7 @@ def end_game():
         label("Best", "", (0.5, 1), (60, -190), (140, 50), 30, (0.7, 0.85, 1, 1)),
         load_button("Restart", "MainMenu", (0.5, 0), (-140, 70), (240, 80), "RESTART", (0.15, 0.7, 0.3, 0.95)),
         load_button("Menu", "MainMenu", (0.5, 0), (140, 70), (240, 80), "MENU", (0.15, 0.45, 0.9, 0.95)),
+        obj("Celebrate", [comp("CallOnStart", onStart=[call("@VehicleCamera/Confetti:ParticleSystem", "Play")])]),
     ], active=False)
 
 
@@ -615,10 +909,55 @@ def audio():
 
 @template("VehicleCamera")
 def vehicle_camera():
-    return obj("VehicleCamera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700,
-                                      backgroundColor=[0.55, 0.75, 0.95, 1]),
-                                 comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5)],
-               position=(0, 3.2, -67.5), tag="MainCamera")
+    """The chase camera rig. It picks its set-up by the screen's shape: HD for 16:10 and wider,
+    Tablet (a taller view from higher and further back) for 4:3 and portrait screens. Under the
+    harbour's water the view goes blue and foggy. Confetti in front of the lens waits for the
+    end-of-game panel and keeps falling while the game stands still."""
+    sky = [0.55, 0.75, 0.95, 1]
+    return obj("VehicleCamera", [
+        comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5),
+        comp("CheckAspectRatio", CameraHD="@./HD", CameraTablet="@./Tablet"),
+        comp("Underwater", underwaterLevel=int(WATER), fogDensityMyValue=0.06),
+    ], [
+        obj("HD", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=700, backgroundColor=sky)],
+            tag="MainCamera"),
+        obj("Tablet", [comp("Camera", fieldOfView=78, nearClipPlane=0.3, farClipPlane=700, backgroundColor=sky)],
+            position=(0, 1.6, -3.0), rotation=(8, 0, 0), tag="MainCamera", active=False),
+        obj("Confetti", [comp("ParticleSystem", playOnAwake=False, looping=True, duration=2, rateOverTime=120, burst=80,
+                              maxParticles=600, startLifetime=3, startSpeed=4.5, startSize=0.16, endSize=0.12,
+                              startColor=[1, 0.85, 0.2, 1], endColor=[0.95, 0.2, 0.55, 1], gravityModifier=0.3,
+                              coneAngle=55, radius=1.6, spin=240, seed=7),
+                         comp("ParticleNoTimeScale")],
+            position=(0, 1.2, 3.5), rotation=(-90, 0, 0)),
+    ], position=(0, 3.2, -67.5))
+
+
+@template("Waterfront")
+def waterfront():
+    """The harbour: a slipway from the end of the middle road down into the basin, the water, and
+    the rescue that puts a car left under water back on the road, facing the city."""
+    hx0, hx1, hz0, hz1 = HARBOUR
+    depth, run = -SEABED, 26.0
+    pitch = math.degrees(math.atan2(depth, run))
+    length = math.hypot(depth, run)
+    thick = 0.6
+    # The slab's top face runs from (z0, 0) down to (z0 + run, SEABED).
+    nx, ny = math.sin(math.radians(pitch)), math.cos(math.radians(pitch))
+    cz, cy = hz0 + run / 2 - nx * thick / 2, SEABED / 2 - ny * thick / 2
+    concrete = (0.62, 0.62, 0.6, 1)
+    return obj("Waterfront", [
+        comp("SubmergedCarReset", car="@Car:VehicleController", resetPoint="@./ResetPoint",
+             waterLevel=WATER - 1.5, secondsUnderwater=3),
+    ], [
+        obj("Access", [mesh("Box", (0.22, 0.22, 0.24, 1), (ROAD, 0.02, hz0 - 140.0))], position=(0, 0.01, (140.0 + hz0) / 2)),
+        obj("Slipway", [comp("BoxCollider", size=[10, thick, length]), mesh("Box", concrete, (10, thick, length))],
+            position=(0, cy, cz), rotation=(pitch, 0, 0)),
+        obj("Water", [mesh("Box", (0.1, 0.38, 0.62, 0.55), (hx1 - hx0, 0.05, hz1 - hz0), renderMode="Transparent",
+                           doubleSided=True)],
+            position=((hx0 + hx1) / 2, WATER, (hz0 + hz1) / 2)),
+        obj("QuayEdge", [mesh("Box", concrete, (hx1 - hx0, 0.3, 0.6))], position=((hx0 + hx1) / 2, 0.15, hz0 + 0.3)),
+        obj("ResetPoint", position=(0, 0.05, 132.0), rotation=(0, 180, 0)),
+    ])
 
 
 # ----------------------------------------------------------------------------- pick-ups and gates
@@ -681,6 +1020,262 @@ def environment():
     return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
 
 
+# ----------------------------------------------------------------------------- the taxi level
+
+# Kerb spots: ("z", c, t) is the right-hand kerb of the road along Z at x = c, t metres along it;
+# ("x", c, t) the kerb of the road along X at z = c, at x = t. A spot gives the place on the road
+# (where the order stands and the taxi stops), the place on the pavement, and the turn that lines
+# a bay up with the road.
+def kerb(spot):
+    kind, c, t = spot
+    if kind == "z":
+        return (c + 3.0, t), (c + 7.3, t), 0
+    return (t, c - 3.0), (t, c - 7.3), 90
+
+
+# (pick-up spot, drop-off spot) of each order; every drop-off lies at least 80 m from its pick-up.
+TAXI_ORDERS = [
+    (("z", 0, -20), ("z", 0, 60)),
+    (("x", 40, -60), ("z", 80, -100)),
+    (("z", -80, 20), ("x", -80, 100)),
+    (("x", -40, 60), ("z", -40, -100)),
+    (("z", 40, 100), ("x", -80, -60)),
+    (("x", 80, 20), ("z", -80, -60)),
+    (("z", 80, -20), ("x", 0, -100)),
+    (("x", -80, -100), ("z", 40, 20)),
+    (("z", -40, -60), ("x", 80, 100)),
+    (("x", 0, 100), ("z", -80, 60)),
+]
+
+# Shirt, trousers and skin of the waiting passengers.
+PASSENGER_LOOKS = [
+    ((0.85, 0.15, 0.15, 1), (0.15, 0.18, 0.3, 1), (0.96, 0.8, 0.66, 1)),
+    ((0.2, 0.55, 0.9, 1), (0.3, 0.25, 0.2, 1), (0.55, 0.38, 0.26, 1)),
+    ((0.95, 0.75, 0.1, 1), (0.12, 0.12, 0.14, 1), (0.85, 0.65, 0.5, 1)),
+    ((0.3, 0.7, 0.35, 1), (0.45, 0.45, 0.5, 1), (0.4, 0.27, 0.18, 1)),
+    ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
+]
+TAXI_CABS = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1), (0.25, 0.2, 0.16, 1)),
+             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1))]
+GOLD = (1, 0.8, 0.1, 1)
+
+
+@template("Passenger")
+def passenger():
+    """A person standing on the pavement, one arm up to hail the taxi; running into them is a
+    run-over (trigger enter). An instance sets the colours of Body, the legs and Head."""
+    shirt, trousers, skin = PASSENGER_LOOKS[0]
+    return obj("Pass", [comp("SphereCollider", radius=0.7, center=[0, 0.9, 0], isTrigger=True), comp("Passenger")], [
+        obj("LegL", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(-0.13, 0.43, 0)),
+        obj("LegR", [mesh("Box", trousers, (0.2, 0.85, 0.24))], position=(0.13, 0.43, 0)),
+        obj("Body", [mesh("Box", shirt, (0.52, 0.68, 0.3))], position=(0, 1.19, 0)),
+        obj("ArmL", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(-0.35, 1.2, 0)),
+        obj("ArmR", [mesh("Box", shirt, (0.15, 0.62, 0.17))], position=(0.42, 1.68, 0), rotation=(0, 0, 150)),
+        obj("Head", [mesh("Sphere", skin, (0.34, 0.36, 0.34))], position=(0, 1.74, 0)),
+        obj("Hair", [mesh("Box", trousers, (0.34, 0.1, 0.34))], position=(0, 1.9, -0.02)),
+    ], scale=(1.3, 1.3, 1.3))
+
+
+@template("PickUpBay")
+def pick_up_bay():
+    """The pick-up zone: a painted yellow bay on the road with a glowing fill; stopping in it
+    (trigger stay) picks the passenger up."""
+    glow = (1, 0.85, 0.1, 0.28)
+    return obj("PassZone", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True), comp("PassZone")], [
+        obj("Fill", [mesh("Box", glow, (6, 0.02, 10), unlit=True, renderMode="Transparent")], position=(0, 0.04, 0)),
+        obj("EdgeL", [mesh("Box", GOLD, (0.3, 0.03, 10), unlit=True)], position=(-2.85, 0.05, 0)),
+        obj("EdgeR", [mesh("Box", GOLD, (0.3, 0.03, 10), unlit=True)], position=(2.85, 0.05, 0)),
+        obj("EdgeFront", [mesh("Box", GOLD, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, 4.85)),
+        obj("EdgeBack", [mesh("Box", GOLD, (6, 0.03, 0.3), unlit=True)], position=(0, 0.05, -4.85)),
+        obj("Sign", [mesh("Box", (1, 1, 1, 1), (0.12, 2.6, 0.12))], position=(4.0, 1.3, 4.6),
+            children=[obj("Plate", [mesh("Box", GOLD, (0.9, 0.6, 0.08), unlit=True)], position=(0, 1.3, 0))]),
+    ])
+
+
+@template("DropOff")
+def drop_off():
+    """The drop-off point: a green ring on the road beside a tall beacon that shows from across the
+    city; stopping on it (trigger stay) delivers the passenger."""
+    green = (0.2, 1, 0.45, 1)
+    return obj("Destination", [comp("BoxCollider", size=[6, 3, 10], center=[0, 1.5, 0], isTrigger=True),
+                               comp("Destination")], [
+        obj("Ring", [mesh("Cylinder", green, (7, 0.03, 7), unlit=True)], position=(0, 0.04, 0)),
+        obj("Inner", [mesh("Cylinder", (0.22, 0.22, 0.24, 1), (5.6, 0.03, 5.6))], position=(0, 0.05, 0)),
+        obj("Beacon", [mesh("Cylinder", green, (0.9, 30, 0.9), unlit=True)], position=(3.8, 15, 0)),
+        obj("Top", [mesh("Sphere", green, (3, 3, 3), unlit=True)], position=(3.8, 30, 0)),
+    ], active=False)
+
+
+@template("TaxiOrder")
+def taxi_order():
+    """An order, hidden until offered: its object stands at the pick-up place; a level sets its id
+    and where the passenger, the bay and the drop-off point go."""
+    return obj("Order", [comp("Order", id=0, Pass="@./Pass", PassZone="@./PassZone", Destination="@./Destination")],
+               [instance("$Passenger"), instance("$PickUpBay"), instance("$DropOff")], active=False)
+
+
+def order_at(i, pick, drop):
+    (px, pz), (wx, wz), yaw = kerb(pick)
+    (dx, dz), _, dyaw = kerb(drop)
+    assert math.hypot(dx - px, dz - pz) >= 80, f"order {i}: drop-off too close"
+    shirt, trousers, skin = PASSENGER_LOOKS[i % len(PASSENGER_LOOKS)]
+    looks = {f"Pass/{part}:MeshRenderer.color": list(colour) for part, colour in (
+        ("Body", shirt), ("ArmL", shirt), ("ArmR", shirt), ("LegL", trousers), ("LegR", trousers), ("Head", skin),
+        ("Hair", trousers))}
+    return instance("$TaxiOrder", f"Order{i}", {
+        ":Order.id": i,
+        # The passenger faces the road: toward -X from a Z kerb, toward +Z from an X kerb.
+        "Pass.position": [wx - px, 0.15, wz - pz], "Pass.rotation": [0, 270 if yaw == 0 else 0, 0],
+        "PassZone.rotation": [0, yaw, 0],
+        "Destination.position": [dx - px, 0, dz - pz], "Destination.rotation": [0, dyaw, 0], **looks,
+    }, position=(px, 0, pz))
+
+
+@template("TaxiBody")
+def taxi_body():
+    """A cab: a car body with a lit roof sign and side stripes; an instance paints it."""
+    return instance("$CarBody", "Cab", children=[
+        obj("RoofSign", [mesh("Box", (1, 0.95, 0.6, 1), (0.7, 0.25, 0.3), unlit=True)], position=(0, 1.72, -0.25)),
+        obj("StripeL", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(-0.91, 0.8, 0)),
+        obj("StripeR", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(0.91, 0.8, 0)),
+    ])
+
+
+def cab(name, colour, active):
+    return instance("$TaxiBody", name, {"Chassis:MeshRenderer.color": list(colour),
+                                        "Roof:MeshRenderer.color": list(colour)}, active=active)
+
+
+@template("TaxiInterior")
+def taxi_interior():
+    """What the driver sees of a cab from the in-car camera: dashboard, wheel and seats; an
+    instance sets the trim colour of Dashboard and the seats."""
+    trim = TAXI_CABS[0][3]
+    return obj("Interior", children=[
+        obj("Dashboard", [mesh("Box", trim, (1.5, 0.22, 0.45))], position=(0, 1.02, 0.95)),
+        obj("Wheel", [mesh("Cylinder", (0.08, 0.08, 0.08, 1), (0.38, 0.04, 0.38))], position=(-0.35, 1.12, 0.72),
+            rotation=(-60, 0, 0)),
+        obj("Meter", [mesh("Box", (1, 0.4, 0.1, 1), (0.25, 0.1, 0.04), unlit=True)], position=(0.25, 1.16, 0.8)),
+        obj("SeatL", [mesh("Box", trim, (0.5, 0.7, 0.12))], position=(-0.38, 1.05, -0.2)),
+        obj("SeatR", [mesh("Box", trim, (0.5, 0.7, 0.12))], position=(0.38, 1.05, -0.2)),
+    ], active=False)
+
+
+@template("TaxiArrow")
+def taxi_arrow():
+    """The guiding arrow: it floats above the cab and the taxi game turns it toward the passenger
+    or the drop-off point."""
+    return obj("Arrow", [comp("FollowPosition", target="@Car", offset=[0, 2.7, 0])], [
+        obj("Shaft", [mesh("Box", GOLD, (0.5, 0.25, 1.2), unlit=True)], position=(0, 0, -0.5)),
+        obj("Head", [mesh("Box", GOLD, (1.6, 0.25, 0.4), unlit=True)], position=(0, 0, 0.3)),
+        obj("Neck", [mesh("Box", GOLD, (1.0, 0.25, 0.4), unlit=True)], position=(0, 0, 0.7)),
+        obj("Tip", [mesh("Box", GOLD, (0.4, 0.25, 0.4), unlit=True)], position=(0, 0, 1.1)),
+    ], position=(0, 2.75, -60), active=False)
+
+
+@template("TaxiGame")
+def taxi_game():
+    """The taxi level's managers on Game; the level sets the orders and the cabs."""
+    return obj("Game", [
+        comp("TaxiGame", Car="@Car:VehicleController", Bodies=["@Car/Body0"], InsideViews=["@Car/Interior0"],
+             Select3D="@Showroom", GameTime=120, InsideCamera="@Car/InsideCamera", outsideCamera="@VehicleCamera",
+             InsideView="@UI/HUD/Dash", Orders=[], Arrow="@Arrow", simpleControls="@UI/HUD/TouchControls",
+             accelerometerControls="@UI/HUD/TiltControls", endGameScoreLabel="@UI/EndGame/Coins:TextLabel",
+             CoinsForPass=100),
+        comp("VRSelect", New=True, selectContainer="@UI/Select", gameContainer="@UI/HUD",
+             endGameContainer="@UI/EndGame", ControlsChooser="@UI/Controls", selectItems=["@UI/Select/Cards/Card0"]),
+        comp("ControlsChooser", controlsContainer="@UI/Controls"),
+        # The record keeps the best coin tally of a game; the taxi game only ever saves it.
+        comp("BestScore", scoreType="BestScore", Key="record_Taxi", bestScoreLabel="@UI/EndGame/Best:TextLabel",
+             currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
+        # The default multiplier table: the second cab earns 1.25 times the currency.
+        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel"),
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
+        comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
+    ])
+
+
+@template("TaxiHUD")
+def taxi_hud():
+    """The taxi HUD: rides, the time bar, the currency, the controls and the in-car dashboard."""
+    return group("HUD", [
+        panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
+        instance("$Dashboard", "Dash", {"Wheel:Rudder.Car": "@Car:VehicleController"}),
+        label("TimeTitle", "TIME", (0.5, 1), (-200, -40), (100, 40), 24),
+        obj("Time", [rect((0.5, 1), (40, -40), (340, 30)), comp("Slider", value=1, fillColor=list(GOLD)),
+                     comp("TimeUI")]),
+        label("RidesTitle", "RIDES", (0, 1), (80, -40), (110, 40), 24, (0.8, 0.9, 1, 1)),
+        obj("Score", [rect((0, 1), (190, -40), (100, 50)),
+                      comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
+        obj("CoinIcon", [rect((1, 1), (-200, -43), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
+        label("Currency", "0", (1, 1), (-20, -40), (170, 50), 32, (1, 0.85, 0.2, 1), "Left"),
+        instance("$TouchControls"),
+        instance("$TiltControls"),
+        button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
+               color=(1, 1, 1, 1)),
+        button("Touch", (0, 1), (120, -215), (120, 50), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=18),
+        button("Tilt", (0, 1), (250, -215), (120, 50), [call("@Game:TaxiGame", "SelectAcceleration")], "TILT", font=18),
+    ], active=False)
+
+
+@template("Showroom")
+def showroom():
+    """The podium the taxi stands on behind the selection screen, with a cab body on the taxi's
+    wheels until the chosen body replaces it."""
+    return obj("Showroom", children=[
+        cab("Display", TAXI_CABS[0][2], True),
+        obj("Podium", [mesh("Cylinder", (0.85, 0.85, 0.9, 1), (7, 0.1, 7))], position=(0, 0.05, 0)),
+        obj("Rim", [mesh("Cylinder", GOLD, (7.4, 0.06, 7.4), unlit=True)], position=(0, 0.03, 0)),
+    ], position=(0, 0.05, -60))
+
+
+def taxi_level():
+    """The taxi level in the same city: two cabs, the orders spread over the streets."""
+    n = len(TAXI_CABS)
+    cabs = [cab(f"Body{i}", colour, False) for i, (_, _, colour, _) in enumerate(TAXI_CABS)]
+    interiors = [instance("$TaxiInterior", f"Interior{i}", {f"{part}:MeshRenderer.color": list(trim)
+                                                            for part in ("Dashboard", "SeatL", "SeatR")})
+                 for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite, "Title:TextLabel.text": title},
+                      active=i == 0) for i, (title, sprite, _, _) in enumerate(TAXI_CABS)]
+    end_panel = instance("$EndGame", overrides={
+        "Title:TextLabel.text": "TIME UP!", "Restart:LoadLevelOnClickAsync.levelName": "Taxi",
+        "Score:TextLabel.text": "COINS", "Score:UIRect.position": [-95, -130], "Score:UIRect.size": [160, 56],
+    }, insertAfter={"Score": [
+        obj("Coins", [rect((0.5, 1), (125, -130), (160, 56)),
+                      comp("TextLabel", text="0", fontSize=40, color=[1, 0.85, 0.2, 1], alignment="Left")]),
+        obj("CoinIcon", [rect((0.5, 1), (20, -133), (50, 50)), comp("SpriteImage", sprite="Sprites/coin")]),
+    ]})
+    objects = [
+        instance("$TaxiGame", overrides={
+            ":TaxiGame.Bodies": [f"@Car/Body{i}" for i in range(n)],
+            ":TaxiGame.InsideViews": [f"@Car/Interior{i}" for i in range(n)],
+            ":TaxiGame.Orders": [f"@Orders/Order{i}" for i in range(len(TAXI_ORDERS))],
+            ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
+        }),
+        instance("$Settings"),
+        # The taxi game starts no sound of its own: the city noise plays from the start.
+        instance("$Audio", overrides={"Loop:AudioSource.clip": "Sounds/city", "Loop:AudioSource.playOnAwake": True}),
+        instance("$Environment", overrides={":RenderSettings.fogDensity": 0.004}),
+        instance("$City"),
+        instance("$Traffic"),
+        instance("$Showroom"),
+        instance("$PlayerCar", overrides={".tag": "Car"}, insertBefore={"Wheel0": cabs + interiors}),
+        instance("$TaxiArrow"),
+        obj("Orders", children=[order_at(i, pick, drop) for i, (pick, drop) in enumerate(TAXI_ORDERS)]),
+        instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
+                                              ":FollowCamera.lookHeight": 0.8, ".position": [0, 5.5, -69]}),
+        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+            instance("$SelectScreen", add={"Cards": cards}), instance("$TaxiHUD"), end_panel,
+            instance("$ControlsDialog"),
+        ]),
+        instance("$LoadingOverlay"),
+    ]
+    for part in LEVEL_PARTS:   # the city's props and signs, as in every driving level
+        objects += part("Taxi", None)
+    return {"generated": NOTE, "format": 1, "objects": objects}
+
+
 # ----------------------------------------------------------------------------- a level
 
 MODE_NAMES = {"CollectedItem": "COLLECT", "LimitedFuel": "FUEL", "Checkpoints": "CHECKPOINTS", "None": "FREE DRIVE"}
@@ -705,7 +1300,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
         [body("Body", cars[0][2], True)]
     cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite,
-                                               "Picture:TextureWidget.camera": f"@Showroom/Stand{i}/Camera:Camera",
+                                               "Picture:TextureWidget.camera": f"@CardStands/Stand{i}/Camera:Camera",
                                                "Title:TextLabel.text": title},
                       active=i == 0) for i, (title, sprite, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
@@ -727,7 +1322,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                         "HUD/Score.active": kind == "CollectedItem"},
                  add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
-        showroom(cars),
+        card_stands(cars),
     ] + extra
     for part in LEVEL_PARTS:
         objects += part(name, kind)
@@ -740,12 +1335,11 @@ CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
 def levels():
-    collect_points = [(0, -30), (0, 0), (0, 30), (-20, 40), (-40, 20), (-40, -20), (20, 40), (40, 0)]
     fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
     return {
         "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
-                              [pickups("$PickUp", "Item", collect_points)], "TIME UP!", shown_name="CITY COLLECT"),
+                              scatter(), "TIME UP!", shown_name="CITY COLLECT"),
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
@@ -755,6 +1349,7 @@ def levels():
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
                            [pickups("$Jerrycan", "Jerrycan", [(0, -20), (0, 20)], {":PickUpItemsSpawn.timeToRespawn": 5})],
                            "GAME OVER", shown_name="FREE ROAM"),
+        "Taxi": taxi_level(),
     }
 
 
@@ -788,6 +1383,8 @@ def main():
         write(os.path.join(out, "templates", name + ".json"), {"generated": NOTE, **make()})
     for name, doc in levels().items():
         write(os.path.join(out, "scenes", name + ".json"), doc)
+    for name, make in SCENES.items():
+        write(os.path.join(out, "scenes", name + ".json"), {"generated": NOTE, **make()})
 
 
 if __name__ == "__main__":

@@ -94,6 +94,32 @@ def city_loop(seconds):
     return out[: n - fade]
 
 
+def clang(partials, seconds, decay=7.0):
+    # A struck metal part: inharmonic partials that die away at different rates.
+    n = int(RATE * seconds)
+    return [sum(math.exp(-decay * (1 + k * 0.6) * i / RATE) * math.sin(2 * math.pi * f * i / RATE)
+                for k, f in enumerate(partials)) / len(partials) * min(1.0, i / 30.0) for i in range(n)]
+
+
+def knock(freq, seconds, seed):
+    # A hollow plastic knock: a short noise burst over a quickly falling tone.
+    burst = noise(seconds, decay=30, seed=seed, lowpass=0.5)
+    body = sweep(freq * 1.6, freq, seconds, decay=9)
+    return [0.6 * a + 0.7 * b for a, b in zip(burst, body)]
+
+
+def rattle(seconds, seed):
+    # Loose parts settling: a few ever weaker bursts.
+    out = []
+    for k, gap in enumerate((0.0, 0.07, 0.15, 0.26)):
+        part = noise(0.06, decay=40, seed=seed + k, lowpass=0.35)
+        start = int(gap * RATE)
+        out.extend([0.0] * (start + len(part) - len(out)))
+        for i, v in enumerate(part):
+            out[start + i] += v * (0.8 ** k)
+    return out + [0.0] * max(0, int(RATE * seconds) - len(out))
+
+
 def main():
     global ROOT
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -112,9 +138,11 @@ def main():
     write("Sounds", "coin", tone([988, 1319], 0.3, decay=9))
     write("Sounds", "horn", tone([400, 500], 0.5, decay=1, shape=lambda x: 1 if math.sin(x) > 0 else -1))
     write("Sounds", "gameover", sweep(600, 200, 1.0, decay=1.5))
-    write("HitClips", "hit1", noise(0.3, seed=1))
-    write("HitClips", "hit2", noise(0.4, seed=2, lowpass=0.4))
-    write("HitClips", "hit3", noise(0.25, seed=3, lowpass=0.1))
+    # Props knocked by cars (a random one per hit): plastic, metal, a dull thud, loose parts.
+    write("HitClips", "hit1", knock(320, 0.25, seed=1))
+    write("HitClips", "hit2", clang([523, 1247, 2093, 3311], 0.6))
+    write("HitClips", "hit3", [a + b for a, b in zip(noise(0.3, decay=12, seed=3, lowpass=0.08), sweep(110, 45, 0.3, decay=6))])
+    write("HitClips", "hit4", rattle(0.4, seed=4))
 
 
 if __name__ == "__main__":

@@ -109,8 +109,8 @@ void AdSdk::LoadBanner(const std::string& unitId) {
         ++stats_.loadFailures;
         // A banner keeps asking for an advert, as a refreshing banner does.
         Schedule(config_.sim.bannerRetry, [this, unitId, token] {
-            auto b = banners_.find(unitId);
-            if (b != banners_.end() && b->second.token == token && !b->second.loaded) LoadBanner(unitId);
+            auto banner = banners_.find(unitId);
+            if (banner != banners_.end() && banner->second.token == token && !banner->second.loaded) LoadBanner(unitId);
         });
         OnBannerLoadFailed.Fire(unitId, AdError{config_.sim.loadError, "no banner advert"});
     });

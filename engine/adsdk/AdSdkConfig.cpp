@@ -1,11 +1,13 @@
 #include "engine/adsdk/AdSdkConfig.h"
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
 
@@ -17,9 +19,21 @@ std::string& OverridePath() {
 }
 DT_STATIC_RESET(OverridePath().clear())
 
+// The config being read: its name and text, so that a fault names the line and column of the
+// value at fault.
+struct Source {
+    std::string name;
+    std::string_view text;
+    std::string At(const std::string& pointer) const {
+        const std::string where = text.empty() ? std::string() : JsonFile::Where(text, pointer);
+        return "AdSdk: " + name + (where.empty() ? "" : ": " + where);
+    }
+};
+
 // Reads a finite number into `out`, clamped to [0, max] (seconds, or a chance with max 1).
-void ReadNumber(const nlohmann::json& sim, const char* name, float& out, const std::string& source,
+void ReadNumber(const nlohmann::json& sim, const char* name, float& out, const Source& src,
                 float max = 3600.0f) {
+    const std::string source = src.At(std::string("/simulator/") + name);
     auto it = sim.find(name);
     if (it == sim.end()) return;
     if (!it->is_number() || !std::isfinite(it->get<double>())) {
@@ -30,7 +44,8 @@ void ReadNumber(const nlohmann::json& sim, const char* name, float& out, const s
     out = static_cast<float>(v < 0.0 ? 0.0 : (v > max ? max : v));
 }
 
-void ReadError(const nlohmann::json& sim, const char* name, AdErrorCode& out, const std::string& source) {
+void ReadError(const nlohmann::json& sim, const char* name, AdErrorCode& out, const Source& src) {
+    const std::string source = src.At(std::string("/simulator/") + name);
     auto it = sim.find(name);
     if (it == sim.end()) return;
     if (it->is_string())
@@ -41,7 +56,8 @@ void ReadError(const nlohmann::json& sim, const char* name, AdErrorCode& out, co
     Log::Error(source + ": simulator." + name + " must name an error code such as \"NoFill\"");
 }
 
-void ReadViewer(const nlohmann::json& sim, AdSimSettings& s, const std::string& source) {
+void ReadViewer(const nlohmann::json& sim, AdSimSettings& s, const Source& src) {
+    const std::string source = src.At("/simulator/viewer");
     auto it = sim.find("viewer");
     if (it == sim.end()) return;
     const auto& v = *it;
@@ -69,7 +85,7 @@ void ReadViewer(const nlohmann::json& sim, AdSimSettings& s, const std::string& 
             int i = 0;
             while (i < 3 && key != names[i]) ++i;
             if (i == 3 || !value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0) {
-                Log::Error(source + ": simulator.viewer." + key + " must be a non-negative weight of reward, close or fail");
+                Log::Error(src.At("/simulator/viewer/" + EscapePointer(key)) + ": simulator.viewer." + key + " must be a non-negative weight of reward, close or fail");
                 return;
             }
             w[i] = static_cast<float>(std::min(value.get<double>(), 1e6));
@@ -95,55 +111,61 @@ std::string AdSdkConfig::ResolvedPath() {
 
 AdSdkConfig AdSdkConfig::Load() {
     const std::string path = ResolvedPath();
-    std::ifstream in(path);
-    if (!in) {
+    std::error_code ec;
+    if (!JsonFile::NameFits(path) || std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
         Log::Warning("AdSdk: no settings file at " + path + "; using the built-in simulator defaults");
         return AdSdkConfig{};
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        Log::Error("AdSdk: " + path + " is not valid JSON; using the built-in simulator defaults");
+    std::string error;
+    const auto text = JsonFile::ReadText(path, error);
+    if (!text) {
+        Log::Error("AdSdk: " + path + ": " + error + "; using the built-in simulator defaults");
         return AdSdkConfig{};
     }
-    return FromJson(doc, path);
+    const auto doc = JsonFile::Parse(*text, error);
+    if (!doc) {
+        Log::Error("AdSdk: " + path + " is not valid JSON (" + error + "); using the built-in simulator defaults");
+        return AdSdkConfig{};
+    }
+    return FromJson(*doc, path, *text);
 }
 
-AdSdkConfig AdSdkConfig::FromJson(const nlohmann::json& doc, const std::string& source) {
+AdSdkConfig AdSdkConfig::FromJson(const nlohmann::json& doc, const std::string& name, std::string_view text) {
     AdSdkConfig cfg;
+    const Source src{name, text};
     if (!doc.is_object()) {
-        Log::Error("AdSdk: " + source + " must hold a JSON object");
+        Log::Error(src.At("") + ": the settings must be a JSON object");
         return cfg;
     }
     for (const auto& [key, value] : doc.items()) {
         if (key == "simulator") continue;
         if (value.is_string()) cfg.strings_[key] = value.get<std::string>();
-        else Log::Error("AdSdk: " + source + ": setting " + key + " must be a string");
+        else Log::Error(src.At("/" + EscapePointer(key)) + ": setting " + key + " must be a string");
     }
     auto simIt = doc.find("simulator");
     if (simIt == doc.end()) return cfg;
     if (!simIt->is_object()) {
-        Log::Error("AdSdk: " + source + ": simulator must be an object");
+        Log::Error(src.At("/simulator") + ": simulator must be an object");
         return cfg;
     }
     const auto& sim = *simIt;
-    const std::string where = "AdSdk: " + source;
     AdSimSettings& s = cfg.sim;
-    ReadNumber(sim, "startupDelay", s.startupDelay, where);
-    ReadNumber(sim, "loadLatency", s.loadLatency, where);
-    ReadNumber(sim, "fillRate", s.fillRate, where, 1.0f);
-    ReadError(sim, "loadError", s.loadError, where);
-    ReadError(sim, "displayError", s.displayError, where);
-    ReadNumber(sim, "videoLength", s.videoLength, where);
-    ReadNumber(sim, "interstitialLength", s.interstitialLength, where);
-    ReadNumber(sim, "closeAllowedAfter", s.closeAllowedAfter, where);
-    ReadNumber(sim, "bannerRetry", s.bannerRetry, where);
-    ReadViewer(sim, s, where);
+    ReadNumber(sim, "startupDelay", s.startupDelay, src);
+    ReadNumber(sim, "loadLatency", s.loadLatency, src);
+    ReadNumber(sim, "fillRate", s.fillRate, src, 1.0f);
+    ReadError(sim, "loadError", s.loadError, src);
+    ReadError(sim, "displayError", s.displayError, src);
+    ReadNumber(sim, "videoLength", s.videoLength, src);
+    ReadNumber(sim, "interstitialLength", s.interstitialLength, src);
+    ReadNumber(sim, "closeAllowedAfter", s.closeAllowedAfter, src);
+    ReadNumber(sim, "bannerRetry", s.bannerRetry, src);
+    ReadViewer(sim, s, src);
     static const char* known[] = {"startupDelay", "loadLatency", "fillRate", "loadError", "displayError", "videoLength",
                                   "interstitialLength", "closeAllowedAfter", "bannerRetry", "viewer"};
     for (const auto& [key, value] : sim.items()) {
         bool ok = false;
         for (const char* k : known) ok = ok || key == k;
-        if (!ok) Log::Warning(where + ": unknown simulator setting " + key);
+        if (!ok) Log::Warning(src.At("/simulator/" + EscapePointer(key)) + ": unknown simulator setting " + key);
     }
     return cfg;
 }

@@ -19,6 +19,7 @@
 // values are never written to the log.
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,8 +56,9 @@ public:
 
     // Reads ResolvedPath(); faults are logged, one line each.
     static AdSdkConfig Load();
-    // Reads a parsed document; `source` names it in log lines.
-    static AdSdkConfig FromJson(const nlohmann::json& doc, const std::string& source);
+    // Reads a parsed document; `source` names it in log lines, and with the document's `text`
+    // each line also says where the faulty value is ("line 4, column 17").
+    static AdSdkConfig FromJson(const nlohmann::json& doc, const std::string& source, std::string_view text = {});
 
     AdSimSettings sim;
     // A top-level string setting ("sdkKey", "bannerID", ...); "" when absent.

@@ -1,5 +1,7 @@
 #include "engine/core/Assets.h"
 
+#include "engine/core/JsonFile.h"
+
 #include <cstdlib>
 
 namespace dt {
@@ -44,7 +46,10 @@ std::optional<std::string> Assets::Resolve(const std::string& folder, const std:
     }
     std::string base = Root();
     if (!folder.empty()) base += "/" + folder;
-    return base + "/" + relative;
+    std::string path = base + "/" + relative;
+    // A name the file system cannot hold names no file.
+    if (!JsonFile::NameFits(path)) return std::nullopt;
+    return path;
 }
 
 } // namespace dt

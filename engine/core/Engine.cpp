@@ -28,6 +28,7 @@ Engine::~Engine() {
     graveyard_.clear();
     objects_.clear();
     routines_.DestroyAll();
+    Log::FlushRepeats(true);
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     g_current = previous_;
 }
@@ -74,6 +75,17 @@ bool Engine::CallOperation(Component& c, const std::string& operation, const Ope
         return false;
     }
     return Guard(&c, operation, [&] { op->call(c); });
+}
+
+template <class Call>
+void Engine::Dispatch(Call call, std::string_view name) {
+    // Behaviours added meanwhile wait for the next pass; destroyed ones read as not ticking.
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!ticking_[i]) continue;
+        Behaviour* b = behaviours_[i];
+        Guard(b, name, [&] { call(b); });
+    }
 }
 
 // ---------------------------------------------------------------- objects
@@ -371,15 +383,6 @@ void Engine::MarkTicking(const Behaviour& b) {
     if (b.slot_ < behaviours_.size() && behaviours_[b.slot_] == &b) ticking_[b.slot_] = b.live_ && b.started_;
 }
 
-void Engine::Dispatch(void (Behaviour::*method)(), std::string_view name) {
-    // Behaviours added meanwhile wait for the next pass; destroyed ones read as not ticking.
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!ticking_[i]) continue;
-        Behaviour* b = behaviours_[i];
-        Guard(b, name, [&] { (b->*method)(); });
-    }
-}
 
 void Engine::RunStarts() {
     // Only behaviours that went live since the last frame; a Start may enable more, which
@@ -415,7 +418,7 @@ void Engine::Frame(float realDelta) {
     const double fixed = t.fixedDeltaTime;
     while (t.fixedAccumulator + 1e-9 >= fixed && steps < kMaxFixedSteps) {
         t.inFixedStep = true;
-        Dispatch(&Behaviour::FixedUpdate, "FixedUpdate");
+        Dispatch([](Behaviour* b) { b->FixedUpdate(); }, "FixedUpdate");
         RunHooks(HookPoint::FixedStep);
         t.inFixedStep = false;
         t.fixedAccumulator -= fixed;
@@ -423,16 +426,17 @@ void Engine::Frame(float realDelta) {
     }
     if (t.fixedAccumulator > fixed) t.fixedAccumulator = fixed;   // do not spiral after a stall
     // 5. Update, routines, delayed calls
-    Dispatch(&Behaviour::Update, "Update");
+    Dispatch([](Behaviour* b) { b->Update(); }, "Update");
     routines_.Resume(false);
     routines_.RunInvokes();
     RunHooks(HookPoint::AfterUpdate);
     // 6. LateUpdate, render, end of frame, destruction
-    Dispatch(&Behaviour::LateUpdate, "LateUpdate");
+    Dispatch([](Behaviour* b) { b->LateUpdate(); }, "LateUpdate");
     RunHooks(HookPoint::Render);
     routines_.Resume(true);
     RunHooks(HookPoint::EndOfFrame);
     FlushDestroyed();
+    Log::FlushRepeats();
     inFrame_ = false;
     Compact();
 }

@@ -161,8 +161,9 @@ private:
 
     void RunHooks(HookPoint point);
     void RunStarts();
-    // Runs `method` of every live, started behaviour in creation order.
-    void Dispatch(void (Behaviour::*method)(), std::string_view name);
+    // Runs `call(behaviour)` for every live, started behaviour in creation order.
+    template <class Call>
+    void Dispatch(Call call, std::string_view name);
     void MarkTicking(const Behaviour& b);
     void FlushDestroyed();
     void DestroyTree(SceneObject* obj);

@@ -1,5 +1,7 @@
 #include "engine/core/TypeRegistry.h"
 
+#include "engine/core/Text.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -24,10 +26,12 @@ Registry& R() {
 }
 } // namespace
 
+// Control characters in any part (a type name with a newline, say) are escaped, so one error
+// is always one line.
 std::string DataError::ToString() const {
-    std::string s = file;
-    if (!pointer.empty()) s += ": " + pointer;
-    return s + ": " + message;
+    std::string s = Printable(file);
+    if (!pointer.empty()) s += ": " + Printable(pointer);
+    return s + ": " + Printable(message);
 }
 
 Json FieldInfo::Write(const Component& c) const { return codec_.Write(Address(c)); }
@@ -36,8 +40,19 @@ void FieldInfo::Copy(const Component& from, Component& to, const RemapFn& remap)
     codec_.Copy(Address(from), Address(to), remap);
 }
 
+bool FieldInfo::Applies(const Component& c) const {
+    if (conditionField_.empty()) return true;
+    const TypeInfo* type = c.Type();
+    const FieldInfo* other = type ? type->FindField(conditionField_) : nullptr;
+    if (!other) return true;   // a condition on a field the type lacks: keep the requirement
+    const Json v = other->Write(c);
+    if (v.is_string()) return v.get<std::string>() == conditionValue_;
+    if (v.is_boolean()) return (v.get<bool>() ? "true" : "false") == conditionValue_;
+    return v.dump() == conditionValue_;
+}
+
 std::string FieldInfo::Unmet(const Component& c) const {
-    if (!IsRequired()) return {};
+    if (!IsRequired() || !Applies(c)) return {};
     if (codec_.IsUnset(Address(c))) return "is not set";
     if (MustHoldElements() && codec_.IsEmptyArray(Address(c))) return "is empty (it needs at least one element)";
     return {};

@@ -55,7 +55,17 @@ public:
     virtual bool Read(Component& c, const Json& value, ReadContext& ctx, std::string& error) const = 0;
     Json Write(const Component& c) const;
     void Copy(const Component& from, Component& to, const RemapFn& remap) const;
-    // For required fields: why the value does not meet its use ("is not set", "is empty"), or "".
+    // A requirement that holds only while another field of the component has a value: the
+    // written value of `field` is the text `value` (an enumeration's name, a string) or, for a
+    // flag, "true" or "false".
+    void SetCondition(std::string field, std::string value) {
+        conditionField_ = std::move(field);
+        conditionValue_ = std::move(value);
+    }
+    // Whether the requirement applies to this component now (always, without a condition).
+    bool Applies(const Component& c) const;
+    // For required fields that apply: why the value does not meet its use ("is not set",
+    // "is empty (...)"), or "".
     std::string Unmet(const Component& c) const;
     // For required references: whether it (or any element) is empty.
     bool IsUnset(const Component& c) const { return codec_.IsUnset(Address(c)); }
@@ -70,6 +80,8 @@ private:
     std::string name_;
     FieldUse use_;
     const ValueCodec& codec_;
+    std::string conditionField_;   // empty: the requirement always applies
+    std::string conditionValue_;
 };
 
 class TypeInfo {
@@ -184,6 +196,15 @@ public:
         info_.fields_.push_back(std::make_unique<MemberField<T, V>>(name, member, use));
         return *this;
     }
+
+    // Makes the requirement of the field declared last hold only while `field` has `value`:
+    //   type.Field("checkpoints", &VRGame::checkpoints, RequiredNonEmpty).When("gameType", "Checkpoints");
+    TypeBuilder& When(const std::string& field, const std::string& value) {
+        if (!info_.fields_.empty()) info_.fields_.back()->SetCondition(field, value);
+        return *this;
+    }
+    TypeBuilder& When(const std::string& field, const char* value) { return When(field, std::string(value)); }
+    TypeBuilder& When(const std::string& field, bool value) { return When(field, std::string(value ? "true" : "false")); }
 
     TypeBuilder& Operation(const std::string& name, void (T::*fn)()) {
         TypeInfo::Operation op;

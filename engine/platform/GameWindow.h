@@ -18,6 +18,8 @@ class Engine;
 struct GameWindowOptions {
     std::string scene;                 // a scene name, or a file path (has '/' or ends in .json)
     std::string save;                  // the save file; empty: KeyValueStore::DefaultPath()
+    bool durable = false;              // every save flushed to the disk (survives a power cut)
+    bool noSave = false;               // play with an in-memory store: nothing is saved
     std::optional<std::uint64_t> seed; // random numbers; none: from the clock
     int width = 1280;
     int height = 720;
@@ -26,6 +28,7 @@ struct GameWindowOptions {
     std::string screenshot;            // set: render, write this PNG after `after` seconds, quit
     double after = 3.0;                // seconds of real time
     bool stats = false;                // print frames per second and draw calls on quit
+    std::optional<int> fakeCameras;    // set: that many fake cameras instead of the device's
     // Called before every frame with the seconds of real time since the first one (tests and
     // benchmarks press buttons here).
     std::function<void(Engine&, double seconds)> everyFrame;

@@ -24,6 +24,15 @@ void ParticleEmitter::Restart() {
     emitting_ = true;
 }
 
+void ParticleEmitter::Play() {
+    if (!emitting_ && cycleTime_ >= std::max(settings.duration, 1e-3f)) {
+        cycleTime_ = 0.0f;
+        toEmit_ = 0.0f;
+        burstDone_ = false;
+    }
+    emitting_ = true;
+}
+
 void ParticleEmitter::Emit(int count, const glm::mat4& emitterToWorld) {
     const int room = std::max(settings.maxParticles, 0) - static_cast<int>(live_.size());
     count = std::min(count, room);

@@ -38,7 +38,8 @@ public:
     void Restart();
     // Stops emitting; live particles still finish their lives.
     void StopEmitting() { emitting_ = false; }
-    void Play() { emitting_ = true; }
+    // Emits again; a one-shot cycle that has ended begins anew.
+    void Play();
     bool IsEmitting() const { return emitting_; }
     bool IsAlive() const { return emitting_ || !live_.empty(); }
     float Time() const { return cycleTime_; }

@@ -44,6 +44,8 @@ void ParticleSystem::OnCreate() {
     emitter_ = ParticleEmitter(static_cast<std::uint32_t>(seed));
     ApplySettings();
     playing_ = playOnAwake;
+    // A system that waits for Play emits nothing, also when it is simulated by hand.
+    if (!playOnAwake) emitter_.StopEmitting();
 }
 
 void ParticleSystem::OnEnable() { RenderSystem::Of(Object().GetEngine()).Register(this); }

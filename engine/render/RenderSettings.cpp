@@ -2,6 +2,7 @@
 
 #include "engine/core/Statics.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/RunnerExtensions.h"
 
 #include <cmath>
 
@@ -52,5 +53,16 @@ Color RenderSettings::AmbientGroundColor() { return Current().ambientGround; }
 void RenderSettings::ResetToDefaults() { Current() = Values{}; }
 
 DT_REGISTER_COMPONENT(RenderSettings)
+
+// The runner's "fog:on", "fog:density" and "fog:color": the fog in force now.
+static const bool kFogTarget = RunnerExtensions::AddTarget("fog:", [](Engine&, const std::string& what) {
+    if (what == "on") return nlohmann::json(RenderSettings::Fog());
+    if (what == "density") return nlohmann::json(RenderSettings::FogDensity());
+    if (what == "color") {
+        const Color c = RenderSettings::FogColor();
+        return nlohmann::json::array({c.x, c.y, c.z, c.w});
+    }
+    throw ScriptError("unknown target 'fog:" + what + "' (fog:on, fog:density, fog:color)");
+});
 
 } // namespace dt

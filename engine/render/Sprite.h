@@ -24,17 +24,24 @@ private:
 // Pixels made at run time (a device camera frame), shown by a TextureWidget.
 class Texture {
 public:
-    Texture(int width, int height) : width_(width), height_(height), rgba_(static_cast<size_t>(width * height) * 4) {}
+    Texture(int width, int height) { Resize(width, height); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::vector<unsigned char>& Pixels() { return rgba_; }
     const std::vector<unsigned char>& Pixels() const { return rgba_; }
+    // New size (negative reads as 0); the pixels are cleared to transparent black.
+    void Resize(int width, int height) {
+        width_ = width > 0 ? width : 0;
+        height_ = height > 0 ? height : 0;
+        rgba_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        Touch();
+    }
     // Bumped on every change so that a renderer re-uploads.
     unsigned Version() const { return version_; }
     void Touch() { ++version_; }
 
 private:
-    int width_, height_;
+    int width_ = 0, height_ = 0;
     std::vector<unsigned char> rgba_;
     unsigned version_ = 0;
 };

@@ -4,16 +4,6 @@
 
 namespace dt {
 
-std::string EscapePointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 namespace {
 
 bool IsPlainPath(const std::string& path) {
@@ -71,6 +61,16 @@ std::optional<OverrideKey> ParseOverrideKey(const std::string& key, std::string&
         if (out.type.empty()) {
             error = "no component type before '." + out.member + "' in '" + key + "'";
             return std::nullopt;
+        }
+        if (const auto open = out.type.find('['); open != std::string::npos) {
+            const std::string digits = out.type.substr(open + 1, out.type.size() - open - 2);
+            if (out.type.back() != ']' || digits.empty() || digits.size() > 3 ||
+                digits.find_first_not_of("0123456789") != std::string::npos || open == 0) {
+                error = "a component index is \"Type[n]\" with a whole number n, got '" + out.type + "'";
+                return std::nullopt;
+            }
+            out.index = std::stoi(digits);
+            out.type = out.type.substr(0, open);
         }
     }
     if (!IsPlainPath(left) || out.member.find(':') != std::string::npos) {

@@ -9,24 +9,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+
 #include "engine/core/TypeRegistry.h"
 
 namespace dt {
 
 // An override key "Path:Type.field" (a component field) or "Path.property" (an object property);
-// ":Type.field" and ".property" name the instance root.
+// ":Type.field" and ".property" name the instance root, and "Type[1]" the second component of
+// that type on the object.
 struct OverrideKey {
     std::string path;
     std::string type;     // empty for an object property
+    int index = 0;        // which component of that type, 0 for the first
     std::string member;   // field or property name
 };
 std::optional<OverrideKey> ParseOverrideKey(const std::string& key, std::string& error);
 
 // The object properties an override may set ("name" is the instance's own key only).
 bool IsOverridableProperty(const std::string& name);
-
-// Escapes a key for a JSON pointer ("~" -> "~0", "/" -> "~1").
-std::string EscapePointer(const std::string& key);
 
 struct AddedObject {
     const Json* definition;

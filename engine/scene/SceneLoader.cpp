@@ -1,6 +1,8 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/scene/InstanceEdits.h"
 
 namespace dt {
@@ -49,12 +52,42 @@ Chain Extend(const Chain& chain, const std::string& name, size_t from = 0) {
     return out;
 }
 
+// A JSON pointer grown one step at a time: each step shares its prefix instead of copying it,
+// so deep documents cost memory in proportion to their depth. Written out only for a message.
+class Pointer {
+public:
+    Pointer() = default;
+    Pointer(std::string text) { // NOLINT: a pointer written out in full
+        if (!text.empty()) node_ = std::make_shared<const Node>(Node{nullptr, std::move(text)});
+    }
+    Pointer Then(std::string suffix) const {
+        Pointer p;
+        p.node_ = std::make_shared<const Node>(Node{node_, std::move(suffix)});
+        return p;
+    }
+    bool Empty() const { return !node_; }
+    std::string ToString() const {
+        std::vector<const std::string*> parts;
+        for (const Node* n = node_.get(); n; n = n->parent.get()) parts.push_back(&n->text);
+        std::string out;
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += **it;
+        return out;
+    }
+
+private:
+    struct Node {
+        std::shared_ptr<const Node> parent;
+        std::string text;
+    };
+    std::shared_ptr<const Node> node_;
+};
+
 // Where a definition is written (file and JSON pointer) and the instance that "@./" refers to.
 struct Where {
     const std::string* file;
-    std::string pointer;
+    Pointer pointer;
     Site* scope;
-    Where At(const std::string& suffix) const { return {file, pointer + suffix, scope}; }
+    Where At(std::string suffix) const { return {file, pointer.Then(std::move(suffix)), scope}; }
 };
 
 class Builder : public ReadContext {
@@ -137,11 +170,13 @@ public:
             for (const auto& rec : components_) {
                 auto* c = static_cast<Component*>(HandleTable::Resolve(rec.component));
                 if (!c) continue;
-                for (const FieldInfo* f : rec.type->Fields())
-                    if (f->IsRequired() && !rec.failed.count(f->Name()) &&
-                        (!rec.seen.count(f->Name()) || f->IsUnset(*c)))
-                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' is not set", f->Name(),
-                                                  rec.type->Name(), c->Path()));
+                for (const FieldInfo* f : rec.type->Fields()) {
+                    if (!f->IsRequired() || rec.failed.count(f->Name()) || !f->Applies(*c)) continue;
+                    const std::string why = rec.seen.count(f->Name()) ? f->Unmet(*c) : "is not set";
+                    if (!why.empty())
+                        Error(rec.at, fmt::format("required field '{}' of {} on '{}' {}", f->Name(),
+                                                  rec.type->Name(), c->Path(), why));
+                }
             }
         reads_.clear();
         components_.clear();
@@ -190,7 +225,7 @@ public:
 
     // A fault inside a template is reported once, not once for every instance of it.
     void Error(const Where& at, const std::string& message) {
-        DataError e{*at.file, at.pointer, message};
+        DataError e{*at.file, at.pointer.ToString(), message};
         if (reported_.insert(e.ToString()).second) errors_.push_back(std::move(e));
     }
     const std::vector<SceneObject*>& Roots() const { return roots_; }
@@ -324,13 +359,17 @@ private:
                 Error(at.At("/instance"), "template cycle: " + cycle + name);
                 return nullptr;
             }
+        if (created_.size() >= options_.maxObjects) {
+            Error(at.At("/instance"), fmt::format("not expanded: the scene has reached {} objects", options_.maxObjects));
+            return nullptr;
+        }
         if (static_cast<int>(expanding_.size()) >= kMaxInstanceDepth) {
             Error(at.At("/instance"), fmt::format("templates nested more than {} deep", kMaxInstanceDepth));
             return nullptr;
         }
         Site* site = &sites_.emplace_back();
         std::vector<DataError> editErrors;
-        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer, editErrors);
+        site->edits = InstanceEdits::Parse(def, *at.file, at.pointer.ToString(), editErrors);
         site->writtenIn = at.scope;
         keep_.push_back(source->keep);
         const std::string* file = &files_.emplace_back(source->file);
@@ -371,10 +410,11 @@ private:
             ReadProperty(*target, o.key.member, *o.value, at);
             return;
         }
-        Component* c = target->FindComponent(o.key.type);
+        Component* c = NthComponent(*target, o.key.type, o.key.index);
         if (!c || !c->Type()) {
+            const std::string which = o.key.index ? fmt::format("{}[{}]", o.key.type, o.key.index) : o.key.type;
             Error(at, "'" + (o.key.path.empty() ? target->Name() : o.key.path) + "' of template '" +
-                          site.edits.templateName + "' has no " + o.key.type);
+                          site.edits.templateName + "' has no " + which);
             return;
         }
         if (o.key.member == "enabled") {
@@ -389,6 +429,19 @@ private:
             return;
         }
         reads_.push_back({c->GetHandle(), c->Type(), nullptr, f, o.value, at});
+    }
+
+    // The index-th component of the object that is of the type (or derives from it).
+    static Component* NthComponent(const SceneObject& obj, const std::string& typeName, int index) {
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) return nullptr;
+        for (const auto& c : obj.Components())
+            for (const TypeInfo* t = c->Type(); t; t = t->Base())
+                if (t == type) {
+                    if (index-- == 0) return c.get();
+                    break;
+                }
+        return nullptr;
     }
 
     // The object's own tag, active flag and placement from a definition.
@@ -452,7 +505,7 @@ private:
         return v.is_string() && !v.get<std::string>().empty() && v.get<std::string>().find('/') == std::string::npos;
     }
     // A shared template file may say at its top level that a generator wrote it.
-    static bool IsFileNote(const std::string& key, const Where& at) { return key == "generated" && at.pointer.empty(); }
+    static bool IsFileNote(const std::string& key, const Where& at) { return key == "generated" && at.pointer.Empty(); }
 
     Engine& engine_;
     const Json* doc_;
@@ -510,21 +563,15 @@ void PreloadInstances(const Json& def, const Json* doc, std::set<std::string>& s
 } // namespace
 
 std::optional<Json> SceneLoader::ReadJson(const std::string& path, std::vector<DataError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({path, "", "cannot open the file"});
+    std::string error;
+    auto text = JsonFile::ReadText(path, error);
+    if (!text) {
+        errors.push_back({path, "", error});
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        std::string msg = e.what();
-        if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
-        errors.push_back({path, "", "invalid JSON: " + msg});
-        return std::nullopt;
-    }
+    auto doc = JsonFile::Parse(*text, error);
+    if (!doc) errors.push_back({path, "", "invalid JSON: " + error});
+    return doc;
 }
 
 std::optional<SpawnTemplate> SceneLoader::LoadSharedTemplate(const std::string& name, std::string& error) {
@@ -540,10 +587,9 @@ std::optional<SpawnTemplate> SceneLoader::LoadSharedTemplate(const std::string& 
     auto path = Assets::Resolve("templates", name + ".json");
     std::vector<DataError> errors;
     std::optional<Json> doc;
-    if (path) {
-        std::ifstream probe(*path);
-        if (probe) doc = ReadJson(*path, errors);
-    }
+    std::error_code ec;
+    if (path && std::filesystem::symlink_status(*path, ec).type() != std::filesystem::file_type::not_found)
+        doc = ReadJson(*path, errors);
     if (!doc) {
         error = errors.empty() ? "no template named '" + name + "' in this file or in templates/"
                                : errors.front().ToString();
@@ -569,9 +615,21 @@ void SceneLoader::PreloadTemplates(const Json& doc) {
         for (const auto& def : *it) PreloadInstances(def, &doc, seen);
 }
 
-std::vector<SceneObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file,
-                                                  std::vector<DataError>& errors, BuildOptions options) {
-    Builder b(engine, &doc, file, errors, options);
+// Any exception inside a build (a library's, a file system's) ends that build with one error
+// line instead of leaving the loader; what was built so far stays.
+template <class F>
+auto AtTheEdge(const std::string& file, std::vector<DataError>& errors, F&& build) -> decltype(build()) {
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        errors.push_back({file, "", std::string("cannot build: ") + e.what()});
+    }
+    return {};
+}
+
+static std::vector<SceneObject*> BuildDocument(Engine& engine, const Json& doc, std::shared_ptr<const Json> shared,
+                                        const std::string& file, std::vector<DataError>& errors, BuildOptions options) {
+    Builder b(engine, &doc, file, errors, options, std::move(shared));
     if (!doc.is_object()) {
         b.Error(b.Top(""), "a scene must be a JSON object");
         return {};
@@ -597,10 +655,16 @@ std::vector<SceneObject*> SceneLoader::BuildScene(Engine& engine, const Json& do
     return b.Roots();
 }
 
+std::vector<SceneObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file,
+                                                  std::vector<DataError>& errors, BuildOptions options) {
+    return AtTheEdge(file, errors, [&] { return BuildDocument(engine, doc, nullptr, file, errors, options); });
+}
+
 SceneObject* SceneLoader::BuildTemplate(Engine& engine, const SpawnTemplate& tpl, const Vector3& position,
                                         const Quaternion& rotation, Transform* parent, std::vector<DataError>& errors,
                                         BuildOptions options) {
     if (!tpl.definition) return nullptr;
+    return AtTheEdge(tpl.file, errors, [&]() -> SceneObject* {
     // Templates of a scene file may use the file's other templates.
     Builder b(engine, tpl.document.get(), tpl.file, errors, options, tpl.document);
     // The tree first; relative references need the root before fields are read.
@@ -613,26 +677,58 @@ SceneObject* SceneLoader::BuildTemplate(Engine& engine, const SpawnTemplate& tpl
     b.ReadFields();
     b.Finish();
     return root;
+    });
 }
 
-std::vector<DataError> SceneLoader::Check(const std::string& path) {
+std::vector<DataError> SceneLoader::Check(const std::string& path) { return Check(path, nullptr); }
+
+namespace {
+
+// What a built scene costs each frame, against the sizes the engine runs at 60 frames a second.
+void WarnAboutSize(Engine& scratch, const std::string& path, std::vector<DataError>& warnings) {
+    long long planes = 0, colliders = 0, vehicles = 0;
+    for (SceneObject* o : scratch.Objects())
+        for (const auto& c : o->Components()) {
+            const std::string& type = c->TypeName();
+            if (type == "PlaneCollider") ++planes;
+            if (type.size() > 8 && type.compare(type.size() - 8, 8, "Collider") == 0) ++colliders;
+            if (type == "VehicleController") ++vehicles;
+        }
+    if (planes * std::max(1LL, vehicles) > SceneLoader::kMaxPlanesTimesVehicles)
+        warnings.push_back({path, "", fmt::format("warning: {} plane colliders and {} vehicles: every vehicle tests every "
+                                                  "plane, so a frame may take longer than 1/60 s (keep planes x vehicles "
+                                                  "under {})", planes, vehicles, SceneLoader::kMaxPlanesTimesVehicles)});
+    if (colliders > SceneLoader::kMaxColliders)
+        warnings.push_back({path, "", fmt::format("warning: {} colliders: a frame may take longer than 1/60 s (keep them "
+                                                  "under {})", colliders, SceneLoader::kMaxColliders)});
+}
+
+} // namespace
+
+std::vector<DataError> SceneLoader::Check(const std::string& path, std::vector<DataError>* warnings) {
     std::vector<DataError> errors;
-    auto doc = ReadJson(path, errors);
-    if (!doc) return errors;
+    auto parsed = ReadJson(path, errors);
+    if (!parsed) return errors;
+    // One document, shared by the scene and its templates: never copied.
+    const auto doc = std::make_shared<const Json>(std::move(*parsed));
     Engine scratch;
     BuildOptions opts;
     opts.runCallbacks = false;
     opts.strict = true;
-    BuildScene(scratch, *doc, path, errors, opts);
-    // Every template of the file must build, with its references resolving against the scene.
-    if (doc->is_object())
-        if (auto ts = doc->find("templates"); ts != doc->end() && ts->is_object())
-            for (auto it = ts->begin(); it != ts->end(); ++it) {
-                Builder b(scratch, &*doc, path, errors, opts);
-                Site* scope = b.NewScope();
-                scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
-                if (scope->root) b.ReadFields();
-            }
+    AtTheEdge(path, errors, [&] {
+        BuildDocument(scratch, *doc, doc, path, errors, opts);
+        // Every template of the file must build, with its references resolving against the scene.
+        if (doc->is_object())
+            if (auto ts = doc->find("templates"); ts != doc->end() && ts->is_object())
+                for (auto it = ts->begin(); it != ts->end(); ++it) {
+                    Builder b(scratch, doc.get(), path, errors, opts, doc);
+                    Site* scope = b.NewScope();
+                    scope->root = b.Build(it.value(), b.Top("/templates/" + EscapePointer(it.key()), scope), nullptr);
+                    if (scope->root) b.ReadFields();
+                }
+        if (warnings) WarnAboutSize(scratch, path, *warnings);
+        return 0;
+    });
     // A template that the scene also instances was checked twice: keep each problem once.
     std::set<std::string> seen;
     std::vector<DataError> unique;

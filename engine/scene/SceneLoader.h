@@ -15,6 +15,9 @@ namespace dt {
 struct BuildOptions {
     bool runCallbacks = true;   // OnCreate/OnEnable once the objects are built
     bool strict = false;        // also report unset required fields (the checker)
+    // Instances stop expanding once a build has made this many objects, so that templates that
+    // instance each other many times over fail with an error instead of exhausting memory.
+    size_t maxObjects = 200000;
 };
 
 class SceneLoader {
@@ -31,6 +34,14 @@ public:
     // Validates a scene file without running it: format, types, fields, references, required
     // references, and every template it defines or uses.
     static std::vector<DataError> Check(const std::string& path);
+    // The same, and `warnings` gets a line for each size of the scene that the engine cannot be
+    // expected to run at 60 frames a second (too many colliders, or planes times vehicles).
+    static std::vector<DataError> Check(const std::string& path, std::vector<DataError>* warnings);
+    // Sizes past which `Check` warns, from bench/scene_size.cpp: a plane collider has no bounds,
+    // so every vehicle's wheel rays test every plane (about 0.5 us each); other colliders cost
+    // about 0.08 us each a frame.
+    static constexpr long long kMaxPlanesTimesVehicles = 10000;
+    static constexpr long long kMaxColliders = 50000;
     // Reads the shared templates that the instances of a scene document name, so that building
     // it reads no file (the scene manager calls it on its worker thread).
     static void PreloadTemplates(const Json& doc);

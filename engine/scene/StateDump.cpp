@@ -1,6 +1,7 @@
 #include "engine/scene/StateDump.h"
 #include "engine/store/SaveStore.h"
 
+#include "engine/core/Text.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/store/KeyValueStore.h"
@@ -40,10 +41,11 @@ nlohmann::json DumpState(Engine& engine) {
         objects.push_back(std::move(j));
     }
     auto& store = out["store"] = nlohmann::json::object();
+    // Keys and text values may hold any bytes; the dump is JSON, so they are written escaped.
     for (const auto& e : SaveStore::Of(engine).Entries())
-        store[e.key] = e.isInt ? nlohmann::json(e.intValue) : nlohmann::json(e.stringValue);
+        store[EscapeInvalidUtf8(e.key)] = e.isInt ? nlohmann::json(e.intValue) : nlohmann::json(EscapeInvalidUtf8(e.stringValue));
     auto& log = out["log"] = nlohmann::json::array();
-    for (const auto& line : Log::Lines()) log.push_back({{"level", Log::LevelName(line.level)}, {"text", line.text}});
+    for (const auto& line : Log::Lines()) log.push_back({{"level", Log::LevelName(line.level)}, {"text", EscapeInvalidUtf8(line.text)}});
     return out;
 }
 

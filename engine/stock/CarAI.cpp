@@ -25,6 +25,7 @@ void CarAI::Describe(TypeBuilder<CarAI>& type) {
     type.Field("stopDistance", &CarAI::stopDistance);
     type.Field("sensorHeight", &CarAI::sensorHeight);
     type.Field("sensorForward", &CarAI::sensorForward);
+    type.Field("sensorAlongRoute", &CarAI::sensorAlongRoute);
     type.Field("desiredSpeed", &CarAI::desiredSpeed);
     type.Field("obstacleAhead", &CarAI::obstacleAhead);
 }
@@ -64,7 +65,20 @@ void CarAI::FixedUpdate() {
     // Something solid straight ahead (not the road under us): slow, and stand at stopDistance.
     obstacleAhead = false;
     const Vector3 sensor = pos + t.Up() * sensorHeight + forward * sensorForward;
-    if (auto hit = Physics::Raycast(sensor, forward, obstacleDistance, vc.Body()); hit && hit->normal.y < 0.7f) {
+    Vector3 look = forward;
+    float reach = obstacleDistance;
+    if (sensorAlongRoute) {
+        // Toward the speed point, and no further past it than the stopping distance: the ray
+        // follows the route round a bend instead of running into the buildings beside it.
+        Vector3 ahead = wf.speedPoint - sensor;
+        ahead.y = 0.0f;
+        const float along = glm::length(ahead);
+        if (along > 1.0f && glm::dot(ahead, forward) > 0.0f) {
+            look = ahead / along;
+            reach = std::min(obstacleDistance, along + stopDistance);
+        }
+    }
+    if (auto hit = Physics::Raycast(sensor, look, reach, vc.Body()); hit && hit->normal.y < 0.7f) {
         obstacleAhead = true;
         const float room = std::max(obstacleDistance - stopDistance, 0.1f);
         aim *= std::clamp((hit->distance - stopDistance) / room, 0.0f, 1.0f);

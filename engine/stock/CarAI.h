@@ -1,7 +1,8 @@
 #pragma once
 // Drives its car's VehicleController after the target of its WaypointFollower: it steers toward
 // the target point, aims for a speed that drops in bends (read at the follower's speed point)
-// and in front of an obstacle found by a ray cast straight ahead, and throttles or brakes for it.
+// and in front of an obstacle found by a ray cast ahead (straight, or toward the target point so
+// that it finds the car ahead in a bend), and throttles or brakes for it.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
@@ -26,6 +27,7 @@ public:
     float stopDistance = 4.0f;           // m from an obstacle where the car stands
     float sensorHeight = 0.6f;           // m above the car's origin
     float sensorForward = 2.5f;          // m ahead of the car's origin (past its own nose)
+    bool sensorAlongRoute = false;       // aim the ray at the steering target, so it sees round bends
     float desiredSpeed = 0.0f;           // read-only: the speed aimed for
     bool obstacleAhead = false;          // read-only
 

@@ -94,6 +94,7 @@ void SpriteImage::SetFillAmount(float f) { fillAmount = std::isfinite(f) ? std::
 void TextureWidget::Describe(TypeBuilder<TextureWidget>& type) {
     type.Field("placeholder", &TextureWidget::placeholder);
     type.Field("camera", &TextureWidget::camera, Optional);
+    type.Field("flipX", &TextureWidget::flipX);
 }
 DT_REGISTER_COMPONENT(TextureWidget)
 

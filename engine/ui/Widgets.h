@@ -90,9 +90,11 @@ public:
 // Shows a run-time texture (the device camera) or, for 3D objects, sets a material's main texture.
 class TextureWidget : public Behaviour {
 public:
-    std::shared_ptr<Sprite> placeholder;   // shown until a texture arrives
+    std::shared_ptr<Sprite> placeholder;   // shown until a texture with pixels arrives
+    bool flipX = false;                    // mirrors the texture left to right
     Ref<Camera> camera;                    // optional: shows this camera's picture (its targetSize)
     static void Describe(TypeBuilder<TextureWidget>& type);
+    void SetFlip(bool horizontal) { flipX = horizontal; }
     void SetTexture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     void SetMainTexture(std::shared_ptr<Texture> t) { mainTexture_ = std::move(t); }

@@ -49,6 +49,8 @@ void BestScore::UpdateCurrentScore(int32_t currentScore, int32_t endGameScore) {
 void BestScore::SaveRecords(int32_t currentScore) {
     KeyValueStore& store = SaveStore::Current();
     const std::string& key = NeedText(Key, "Key");
+    // Best score and best time compare with the record read when the level was created; a
+    // running total is added inside the store, so no sum is lost to a value read earlier.
     switch (scoreType) {
     case ScoreType::BestScore:
         if (currentScore >= bestScore) store.SetInt(key, currentScore);
@@ -57,8 +59,7 @@ void BestScore::SaveRecords(int32_t currentScore) {
         if (bestScore == 0 || currentScore <= bestScore) store.SetInt(key, currentScore);
         break;
     case ScoreType::TotalScore:
-        bestScore = SaturatingAdd(bestScore, currentScore);
-        store.SetInt(key, bestScore);
+        bestScore = store.AddInt(key, currentScore);
         break;
     }
 }

@@ -15,7 +15,7 @@ namespace dt {
 void PickUpItem::Describe(TypeBuilder<PickUpItem>& type) {
     type.Field("ItemSpawn", &PickUpItem::ItemSpawn, Required);
     type.Field("itemSprite", &PickUpItem::itemSprite, Required);
-    type.Field("pickUpItemViews", &PickUpItem::pickUpItemViews, Required);
+    type.Field("pickUpItemViews", &PickUpItem::pickUpItemViews, RequiredNonEmpty);
     type.Field("isBillBoard", &PickUpItem::isBillBoard);
     type.Field("isRotate", &PickUpItem::isRotate);
     type.Field("isMoved", &PickUpItem::isMoved);

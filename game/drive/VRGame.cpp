@@ -39,7 +39,7 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("countPickUpItems", &VRGame::countPickUpItems);
 
     type.Field("checkpointContainer", &VRGame::checkpointContainer, Required);
-    type.Field("checkpoints", &VRGame::checkpoints, Required);
+    type.Field("checkpoints", &VRGame::checkpoints, RequiredNonEmpty).When("gameType", "Checkpoints");
     type.Field("nextCheckpoint", &VRGame::nextCheckpoint);
     type.Field("nextCheckpointIndex", &VRGame::nextCheckpointIndex);
     type.Field("ArrowPointer", &VRGame::ArrowPointer, Required);
@@ -50,7 +50,7 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("scene3D", &VRGame::scene3D, Required);
     type.Field("carController", &VRGame::carController);
     type.Field("car", &VRGame::car, Optional);   // only levels without the shared car have one
-    type.Field("viewsCarInside", &VRGame::viewsCarInside, Required);
+    type.Field("viewsCarInside", &VRGame::viewsCarInside, RequiredNonEmpty);
     // Open switches the views before it picks the vehicle's interior, so a level starts with one.
     type.Field("carInside", &VRGame::carInside, Required);
     type.Field("bodies", &VRGame::bodies, Optional);   // may be shorter than the vehicle list
@@ -82,8 +82,8 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("timerCountdown", &VRGame::timerCountdown);
     type.Field("countdownSprite", &VRGame::countdownSprite, Required);
     type.Field("countdownScale", &VRGame::countdownScale, Required);
-    type.Field("countdown", &VRGame::countdown, Required);
-    type.Field("countDownSounds", &VRGame::countDownSounds, Required);
+    type.Field("countdown", &VRGame::countdown, RequiredNonEmpty);
+    type.Field("countDownSounds", &VRGame::countDownSounds, RequiredNonEmpty);
 
     type.Field("pickUpItemSound", &VRGame::pickUpItemSound, Required);
     type.Field("startEngine", &VRGame::startEngine, Required);

@@ -32,6 +32,7 @@ void RewardedVideoController::InitBalance() {
     KeyValueStore& store = SaveStore::Of(Object().GetEngine());
     startCurrency = currency;
     currency = store.GetInt(CurrencyKey, 0);
+    savedCurrency = currency;
     if (currency == 0 && debug) {
         currency = 100000;
         SaveCurrency();
@@ -60,7 +61,15 @@ int32_t RewardedVideoController::GetItemRewardMultiplierByIndex(int32_t itemInde
     return TruncToInt(static_cast<double>(At(itemsRewardMultiplier, itemIndex)));
 }
 
-void RewardedVideoController::SaveCurrency() { SaveStore::Of(Object().GetEngine()).SetInt(CurrencyKey, currency); }
+// Stores the change since the last save as one addition inside the store, so the stored balance
+// is never replaced by a value read earlier; the balance shown is then the stored one.
+void RewardedVideoController::SaveCurrency() {
+    KeyValueStore& store = SaveStore::Of(Object().GetEngine());
+    const int64_t change = static_cast<int64_t>(currency) - savedCurrency;
+    if (change == static_cast<int32_t>(change)) currency = store.AddInt(CurrencyKey, static_cast<int32_t>(change));
+    else store.SetInt(CurrencyKey, currency); // a jump across the whole range: nothing to add to
+    savedCurrency = currency;
+}
 
 void RewardedVideoController::UpdateCurrencyUI() { currencyLabel->SetText(std::to_string(currency)); }
 

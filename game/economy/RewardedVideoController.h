@@ -41,6 +41,7 @@ public:
 private:
     void InitBalance();
     int32_t startCurrency = 0;   // the designer's `currency`, captured at start-up
+    int32_t savedCurrency = 0;   // the balance as last read from or written to the store
 };
 
 } // namespace dt

@@ -10,6 +10,7 @@
 #include "engine/core/Statics.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SaveStore.h"
+#include "engine/platform/DeviceCameras.h"
 
 namespace dt {
 
@@ -24,7 +25,8 @@ void GameSettings::Describe(TypeBuilder<GameSettings>& type) {
     type.Field("soundVolume", &GameSettings::soundVolume);
     type.Field("musicVolume", &GameSettings::musicVolume);
     type.Field("muteSound", &GameSettings::muteSound);
-    type.Field("cameraBackground", &GameSettings::cameraBackground);
+    type.Field("deviceCamera", &GameSettings::deviceCamera);
+    type.Operation("ToggleDeviceCamera", &GameSettings::ToggleDeviceCamera);
     type.Operation("ReloadNormalBanner", &GameSettings::ReloadNormalBanner);
     type.Operation("ShowInterstitialBanner", &GameSettings::ShowInterstitialBanner);
     type.Operation("SaveToLeaderBoard", &GameSettings::SaveToLeaderBoard);
@@ -59,8 +61,9 @@ void GameSettings::Load() {
     if (store.HasKey(kSoundKey)) soundVolume = Unit(static_cast<float>(store.GetInt(kSoundKey)) / 100.0f);
     if (store.HasKey(kMusicKey)) musicVolume = Unit(static_cast<float>(store.GetInt(kMusicKey)) / 100.0f);
     if (store.HasKey(kMuteKey)) muteSound = store.GetInt(kMuteKey) != 0;
-    if (store.HasKey(kCameraKey)) cameraBackground = store.GetInt(kCameraKey) != 0;
+    if (store.HasKey(kCameraKey)) deviceCamera = store.GetInt(kCameraKey) != 0;
     ApplyMix();
+    if (Instance.Get() == this) DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
 
 void GameSettings::ApplyMix() const { AudioSystem::Get().SetMix(soundVolume, musicVolume, muteSound); }
@@ -89,8 +92,9 @@ void GameSettings::SetMute(bool mute) {
 }
 
 void GameSettings::SetCameraBackground(bool on) {
-    cameraBackground = on;
+    deviceCamera = on;
     SaveStore::Current().SetInt(kCameraKey, on ? 1 : 0);
+    DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
 
 } // namespace dt

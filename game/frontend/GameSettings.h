@@ -26,7 +26,7 @@ public:
     float soundVolume = 1.0f;        // 0..1
     float musicVolume = 0.8f;        // 0..1
     bool muteSound = false;
-    bool cameraBackground = false;   // the device camera behind the menus, where there is one
+    bool deviceCamera = true;        // the player lets the game use the device camera (background)
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;
@@ -42,6 +42,8 @@ public:
     void SetMusicVolume(float value);
     void SetMute(bool mute);
     void SetCameraBackground(bool on);
+    // Switches the device camera on or off for the scenes loaded from now on.
+    void ToggleDeviceCamera() { SetCameraBackground(!deviceCamera); }
     // Reads the stored choices (missing keys keep the designer's values) and applies the mix.
     void Load();
     void ApplyMix() const;

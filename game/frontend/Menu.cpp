@@ -8,7 +8,7 @@ namespace dt {
 void Menu::Describe(TypeBuilder<Menu>& type) {
     type.Field("ChooseLevel", &Menu::ChooseLevel, Required);
     type.Field("MenuLevel", &Menu::MenuLevel, Required);
-    type.Field("Modes", &Menu::Modes, Required);
+    type.Field("Modes", &Menu::Modes, RequiredNonEmpty);
     type.Field("levels", &Menu::levels, Optional);
     type.Field("levelModes", &Menu::levelModes, Optional);
     type.Field("dialogs", &Menu::dialogs, Optional);

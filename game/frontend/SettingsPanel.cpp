@@ -35,7 +35,7 @@ void SettingsPanel::MusicUp() { GameSettings::Instance->SetMusicVolume(GameSetti
 void SettingsPanel::MusicDown() { GameSettings::Instance->SetMusicVolume(GameSettings::Instance->musicVolume - 0.1f); }
 void SettingsPanel::ToggleMute() { GameSettings::Instance->SetMute(!GameSettings::Instance->muteSound); }
 void SettingsPanel::ToggleCameraBackground() {
-    GameSettings::Instance->SetCameraBackground(!GameSettings::Instance->cameraBackground);
+    GameSettings::Instance->SetCameraBackground(!GameSettings::Instance->deviceCamera);
 }
 void SettingsPanel::SelectTouchControls() { GameSettings::Instance->SetControls(ControlsType::Simple); }
 void SettingsPanel::SelectTiltControls() { GameSettings::Instance->SetControls(ControlsType::Accelerometer); }
@@ -48,9 +48,9 @@ void SettingsPanel::Update() {
     musicBar->SetValue(s->musicVolume);
     muteLabel->SetText(s->muteSound ? "MUTED" : "SOUND ON");
     controlsLabel->SetText(s->controlsType == ControlsType::Accelerometer ? "TILT" : "TOUCH");
-    cameraLabel->SetText(s->cameraBackground ? "CAMERA ON" : "CAMERA OFF");
+    cameraLabel->SetText(s->deviceCamera ? "CAMERA ON" : "CAMERA OFF");
     if (muteToggle) muteToggle->SetIsOn(s->muteSound);
-    if (cameraToggle) cameraToggle->SetIsOn(s->cameraBackground);
+    if (cameraToggle) cameraToggle->SetIsOn(s->deviceCamera);
 }
 
 } // namespace dt

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
-#include "engine/core/Log.h"
 #include "engine/core/Statics.h"
 #include "game/drive/VRGame.h"
+#include "game/taxi/TaxiGame.h"
 
 namespace dt {
 
@@ -17,7 +15,7 @@ void VRSelect::Describe(TypeBuilder<VRSelect>& type) {
     type.Field("endGameContainer", &VRSelect::endGameContainer, Required);
     type.Field("ControlsChooser", &VRSelect::ControlsChooser, Required);
     type.Field("DDDSelect", &VRSelect::DDDSelect, Optional);
-    type.Field("selectItems", &VRSelect::selectItems, Required);
+    type.Field("selectItems", &VRSelect::selectItems, RequiredNonEmpty);
     type.Operation("ShowSelect", &VRSelect::ShowSelect);
     type.Operation("SwitchRight", &VRSelect::SwitchRight);
     type.Operation("SwitchLeft", &VRSelect::SwitchLeft);
@@ -49,13 +47,11 @@ void VRSelect::SwitchLeft() { carousel.Left(selectItems); }
 void VRSelect::ShowControlsChooser() { ControlsChooser->SetActive(true); }
 
 void VRSelect::Load() {
-    if (New) {
-        // The taxi game is not part of the build yet: refuse, and keep the selection screen.
-        Log::Error(fmt::format("VRSelect.Load on '{}': this level has no taxi game", Path()));
-        return;
-    }
     // The game opens first, while the selection screen is still up.
-    VRGame::Instance->Open(carousel.Index());
+    if (New)
+        TaxiGame::Instance->Open(carousel.Index());
+    else
+        VRGame::Instance->Open(carousel.Index());
     CloseSelect();
 }
 

@@ -69,8 +69,8 @@ btTransform Translation(glm::vec3 v) {
 
 // Nearest-hit ray callback that remembers the compound child that was hit and can skip one body.
 struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
-    NearestRay(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
-        : ClosestRayResultCallback(from, to), skip(skip) {}
+    NearestRay(const btVector3& from, const btVector3& to, const btCollisionObject* skipped)
+        : ClosestRayResultCallback(from, to), skip(skipped) {}
     const btCollisionObject* skip;
     int childIndex = -1;
 

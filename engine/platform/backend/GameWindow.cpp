@@ -10,12 +10,17 @@
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DeviceCameras.h"
+#include "engine/platform/FakeCameraBackend.h"
+#include "engine/platform/Links.h"
+#include "engine/platform/backend/V4l2Cameras.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/GlRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/SaveProblemView.h"
 #include "engine/ui/backend/AdOverlayView.h"
 #include "engine/ui/backend/CanvasSystem.h"
 
@@ -33,6 +38,13 @@ bool IsPath(const std::string& scene) {
     return scene.find('/') != std::string::npos || (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0);
 }
 
+// The device's cameras and the desktop's link handler, or fake cameras when asked for.
+void UseDesktopPlatform(const GameWindowOptions& options) {
+    if (options.fakeCameras) DeviceCameras::SetBackend(std::make_unique<FakeCameraBackend>(*options.fakeCameras));
+    else DeviceCameras::SetBackend(MakeV4l2Cameras());
+    Links::SetLauncher(MakeXdgOpenLauncher());
+}
+
 glm::ivec2 WindowSize(SDL_Window* w) {
     int x = 0, y = 0;
     SDL_GetWindowSize(w, &x, &y);
@@ -46,6 +58,53 @@ double FramePeriod(SDL_Window* w) {
     int hz = 60;
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24) hz = mode.refresh_rate;
     return 1.0 / std::min(hz, 240);
+}
+
+// Asks whether to play without saving while another copy of the game holds the save; false
+// when the player declines or no dialog can be shown.
+bool AgreeToPlayWithoutSaving(SDL_Window* window) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Play without saving"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_WARNING;
+    box.window = window;
+    box.title = "Drivetown";
+    box.message = "The save is in use by another copy of the game.\nPlay without saving? Nothing you earn will be kept.";
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int chosen = 0;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
+}
+
+// Opens the save for the window's engine; false (the message written) when the game must stop.
+bool OpenSave(const GameWindowOptions& options, SDL_Window* window, Engine& engine, std::ostream& err) {
+    if (options.noSave) {
+        Log::Info("Save: --no-save, nothing is saved in this session");
+        return true;
+    }
+    const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
+    KeyValueStore::OpenFailure why;
+    auto store = KeyValueStore::Open(savePath, options.durable ? KeyValueStore::Sync::Full : KeyValueStore::Sync::Normal, &why);
+    if (store) {
+        engine.Service<SaveStore>().Set(std::move(store));
+        return true;
+    }
+    if (why == KeyValueStore::OpenFailure::InUse) {
+        if (AgreeToPlayWithoutSaving(window)) {
+            Log::Warning("Save: the save is in use by another copy of the game; playing without saving");
+            return true;
+        }
+        err << "drivetown: " << KeyValueStore::kInUseMessage << " ('" << savePath
+            << "'); close it, or start with --no-save to play without saving\n";
+        return false;
+    }
+    if (why == KeyValueStore::OpenFailure::Unreadable)
+        err << "drivetown: the save file '" << savePath << "' cannot be read (disk error); it was left as it is\n";
+    else
+        err << "drivetown: cannot open the save file '" << savePath << "'\n";
+    return false;
 }
 
 } // namespace
@@ -81,13 +140,8 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         Engine engine;
         if (options.seed) Random::Seed(*options.seed);
         else Random::Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-        const std::string savePath = options.save.empty() ? KeyValueStore::DefaultPath() : options.save;
-        auto store = KeyValueStore::Open(savePath);
-        if (!store) {
-            err << "drivetown: cannot open the save file '" << savePath << "'\n";
-            return kWindowBadInput;
-        }
-        engine.Service<SaveStore>().Set(std::move(store));
+        if (!OpenSave(options, renderer->Window(), engine, err)) return kWindowBadInput;
+        SaveProblemView::Of(engine);
 
         auto& rs = RenderSystem::Of(engine);
         rs.SetRenderer(renderer.get());
@@ -114,6 +168,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         const glm::ivec2 drawable = renderer->DrawableSize();
         Screen::SetSize(drawable.x, drawable.y);
         Screen::SetSleepTimeout(Screen::NeverSleep);
+        UseDesktopPlatform(options);
 
         auto& scenes = SceneManager::Get();
         scenes.SetWaitForWorker(false);

@@ -278,10 +278,13 @@ void CanvasSystem::Draw(Renderer& r) {
                 r.DrawOverlay(q);
             } else if (const auto* tex = dynamic_cast<const TextureWidget*>(c); Live(tex)) {
                 OverlayQuad q = base;
+                // A camera's picture first; a texture without pixels yet (a device camera before its
+                // first frame) shows the placeholder.
                 const Camera* camera = tex->camera.Get();
                 q.texture = camera && camera->IsActiveAndEnabled() ? rs.TargetOf(*camera) : TextureHandle{};
-                if (!q.texture)
-                    q.texture = tex->GetTexture() ? rs.TextureOf(tex->GetTexture()) : rs.TextureOf(tex->placeholder);
+                if (!q.texture) q.texture = rs.TextureOf(tex->GetTexture());
+                if (q.texture) q.flipX = q.flipX != tex->flipX;
+                else q.texture = rs.TextureOf(tex->placeholder);
                 if (q.texture) r.DrawOverlay(q);
             } else if (const auto* label = dynamic_cast<const TextLabel*>(c); Live(label) && !label->text.empty()) {
                 TextStyle style;

@@ -353,3 +353,22 @@ TEST_F(AdSdkConfigTest, TheShippedSettingsAreComplete) {
 }
 
 } // namespace
+
+// Each fault of a config file says where it is, so a designer can go straight to it.
+TEST_F(AdSdkConfigTest, FaultsInAFileNameTheirLineAndColumn) {
+    const std::string path = (dt::test::ScratchDir("ads") / "ads-lines.json").string();
+    std::ofstream(path) << "{\n  \"bannerID\": 7,\n  \"simulator\": {\n    \"fillRate\": \"half\",\n"
+                           "    \"viewer\": {\"reward\": -1},\n    \"sped\": 2\n  }\n}\n";
+    AdSdkConfig::SetPath(path);
+    AdSdkConfig::Load();
+    EXPECT_EQ(Log::Count(path + ": line 2, column 15: setting bannerID must be a string"), 1);
+    EXPECT_EQ(Log::Count(path + ": line 4, column 17: simulator.fillRate must be"), 1);
+    EXPECT_EQ(Log::Count(path + ": line 5, column 26: simulator.viewer.reward must be"), 1);
+    EXPECT_EQ(Log::Count(path + ": line 6, column 13: unknown simulator setting sped"), 1);
+
+    Log::Clear();
+    std::ofstream(path) << "{\"simulator\": {\n  \"fillRate\": 1e400}}";
+    AdSdkConfig::Load();
+    EXPECT_EQ(Errors("line 2, column 15: number overflow"), 1);
+    std::remove(path.c_str());
+}

@@ -93,3 +93,44 @@ TEST_F(EngineTest, NumbersBeyondTheFloatRangeAreRefused) {
     EXPECT_NE(lastErrors[1].message.find("out of range"), std::string::npos);
     EXPECT_FLOAT_EQ(Find("A")->GetComponent<Linker>()->speed, 1.5f);   // left at its default
 }
+
+namespace {
+// A behaviour whose per-frame work indexes its arrays: `gates` only in the "race" mode.
+class Course : public Behaviour {
+public:
+    std::string mode = "free";
+    std::vector<Ref<SceneObject>> gates;
+    std::vector<std::string> signs;
+    static void Describe(TypeBuilder<Course>& t) {
+        t.Field("mode", &Course::mode);
+        t.Field("gates", &Course::gates, RequiredNonEmpty).When("mode", "race");
+        t.Field("signs", &Course::signs, RequiredNonEmpty);
+    }
+};
+DT_REGISTER_COMPONENT(Course)
+} // namespace
+
+TEST(SceneCheckTest, EmptyArraysThatAFieldRequiresAreReported) {
+    const auto dir = ScratchDir("check-arrays");
+    struct Case {
+        const char* fields;
+        std::vector<std::string> expected;   // problems, in order
+    } cases[] = {
+            {R"("mode": "race", "gates": ["@G"], "signs": ["a"])", {}},
+            {R"("mode": "free", "gates": [], "signs": ["a"])", {}},   // not needed in this mode
+            {R"("signs": ["a"])", {}},
+            {R"("mode": "race", "gates": [], "signs": [])",
+             {"required field 'gates' of Course on 'C' is empty (it needs at least one element)",
+              "required field 'signs' of Course on 'C' is empty (it needs at least one element)"}},
+            {R"("mode": "race", "signs": ["a"])", {"required field 'gates' of Course on 'C' is not set"}},
+            {R"("mode": "race", "gates": [null], "signs": ["a"])", {"required field 'gates' of Course on 'C' is not set"}},
+    };
+    for (const Case& c : cases) {
+        const auto file = (dir / "course.json").string();
+        std::ofstream(file) << R"({"format": 1, "objects": [{"name": "G"},
+            {"name": "C", "components": [{"type": "Course", )" << c.fields << "}]}]}";
+        std::vector<std::string> got;
+        for (const DataError& e : SceneLoader::Check(file)) got.push_back(e.message);
+        EXPECT_EQ(got, c.expected) << c.fields;
+    }
+}

@@ -235,6 +235,12 @@ TEST_F(RunnerTest, ExitCodesAndMessages) {
         {{"--scene", "Main", "--frames", "1", "--seconds", "1"}, "", 2, "give --frames or --seconds, not both"},
         {{"--script", "x.json"}, "", 2, "--scene NAME_OR_FILE is required"},
         {{"--scene", "Main", "--bogus"}, "", 2, "unknown option '--bogus'"},
+        {{"--scene", "Main", "--size", "1280"}, "", 2, "--size needs WIDTHxHEIGHT"},
+        {{"--scene", "Main", "--cameras", "-1"}, "", 2, "--cameras takes a number of fake cameras from 0 to 8"},
+        {{"--scene", "Main", "--cameras", "2", "--size", "720x1280"},
+         R"([{"expect": "cameras:count", "equals": 2}, {"expect": "opened:https://x.org", "equals": 0}])", 0, ""},
+        {{}, R"([{"cameraPermission": "maybe"}])", 2, "\"cameraPermission\" takes one of: grant, refuse, ask"},
+        {{}, R"([{"expect": "fog:thick", "equals": 1}])", 2, "unknown target 'fog:thick'"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args.empty() ? std::vector<std::string>{"--scene", "Main"} : c.args;

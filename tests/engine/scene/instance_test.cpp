@@ -38,6 +38,8 @@ const char* kTemplates = R"({
        "children": [{"name": "Arrow", "components": [{"type": "InstanceProbe", "target": "@./Lamp"}]}]}]},
   "Loop1": {"name": "L1", "children": [{"instance": "$Loop2"}]},
   "Loop2": {"name": "L2", "children": [{"instance": "$Loop1"}]},
+  "Pair": {"name": "Pair", "components": [{"type": "InstanceProbe", "text": "first", "target": "@."},
+                                          {"type": "InstanceProbe", "text": "second", "target": "@."}]},
   "Broken": {"name": "Broken", "components": [{"type": "InstanceProbe", "count": "x", "target": "@."}]}
 })";
 
@@ -103,6 +105,17 @@ TEST_F(InstanceTest, ExpandsWithOverridesAndAddedObjectsInTreeOrder) {
     EXPECT_EQ(Probe(street)->target.Get(), Find("Street/SignB"));
 }
 
+TEST_F(InstanceTest, AnIndexPicksOneOfSeveralComponentsOfAType) {
+    auto errors = Build(R"([{"instance": "$Pair", "overrides": {":InstanceProbe[1].text": "changed"}},
+                            {"instance": "$Pair", "name": "Two", "overrides": {":InstanceProbe[2].text": "x"}}])");
+    auto probes = Find("Pair")->GetComponents<InstanceProbe>();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0]->text, "first");
+    EXPECT_EQ(probes[1]->text, "changed");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "'Two' of template '$Pair' has no InstanceProbe[2]");
+}
+
 TEST_F(InstanceTest, ASpawnedTemplateWithInstancesPointsInsideEachCopy) {
     auto doc = std::make_shared<const Json>(Doc("[]"));
     SpawnTemplate tpl{"Street", std::shared_ptr<const Json>(doc, &doc->at("templates").at("Street")), "level.json",
@@ -135,6 +148,8 @@ TEST_F(InstanceTest, ProblemsNameTheFileAndPointerOfWhatIsWrong) {
          "/objects/0/overrides/Post.size", "'size' is not an object property"},
         {R"([{"instance": "$Sign", "overrides": {"Post": 1}}])",
          "/objects/0/overrides/Post", "an override key is \"Path:Type.field\""},
+        {R"([{"instance": "$Sign", "overrides": {":InstanceProbe[x].text": 1}}])",
+         "/objects/0/overrides/:InstanceProbe[x].text", "a component index is \"Type[n]\""},
         {R"([{"instance": "$Sign", "add": {"Nowhere": [{}]}}])",
          "/objects/0/add/Nowhere", "no object 'Nowhere' in template '$Sign'"},
         {R"([{"instance": "$Sign", "insertAfter": {"Board/Ghost": [{}]}}])",
@@ -163,6 +178,23 @@ TEST_F(InstanceTest, ProblemsNameTheFileAndPointerOfWhatIsWrong) {
     Build(R"([{"instance": "$Sign", "overrides": {"Nope.active": false, "Post.active": false}}])");
     ASSERT_NE(Find("Sign/Post"), nullptr);
     EXPECT_FALSE(Find("Sign/Post")->ActiveSelf());
+}
+
+TEST_F(InstanceTest, TemplatesThatMultiplyStopAtTheObjectLimit) {
+    // Each level holds two of the next: 2^20 objects if nothing stopped it.
+    Json templates = Json::object();
+    for (int i = 0; i < 20; ++i)
+        templates["T" + std::to_string(i)] = {{"name", "N"}, {"children", Json::array({{{"instance", "$T" + std::to_string(i + 1)}},
+                                                                                       {{"instance", "$T" + std::to_string(i + 1)}}})}};
+    templates["T20"] = {{"name", "Leaf"}};
+    Json doc{{"format", 1}, {"objects", Json::array({{{"instance", "$T0"}}})}, {"templates", templates}};
+    std::vector<DataError> errors;
+    BuildOptions options;
+    options.maxObjects = 1000;
+    SceneLoader::BuildScene(*engine, doc, "level.json", errors, options);
+    EXPECT_LE(engine->Objects().size(), 1000u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].message, "not expanded: the scene has reached 1000 objects");
 }
 
 TEST_F(InstanceTest, RequiredFieldsAreCheckedAfterTheOverrides) {

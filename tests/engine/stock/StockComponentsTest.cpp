@@ -5,6 +5,7 @@
 
 #include "engine/stock/CarAI.h"
 #include "engine/stock/FollowCamera.h"
+#include "engine/stock/FollowPosition.h"
 #include "engine/stock/RoadLanes.h"
 #include "engine/stock/TutorialController.h"
 #include "engine/stock/WaypointCircuit.h"
@@ -151,6 +152,38 @@ TEST_F(StockTest, AICarStopsShortOfAnObstacleAhead) {
     EXPECT_NEAR(Get<VehicleController>("AI").ForwardSpeed(), 0.0f, 0.3f);
 }
 
+TEST_F(StockTest, AICarLookingAlongTheRouteSeesWhatStandsRoundTheBend) {
+    // North, a right turn of radius 12 taken without slowing, then east: something stands in the
+    // lane 2 m past the bend, out of sight straight ahead until the car has nearly turned.
+    std::vector<Vector3> route{{0, 0, 0}, {0, 0, 40}};
+    for (float a : {15.0f, 30.0f, 45.0f, 60.0f, 75.0f, 90.0f})
+        route.push_back({12 - 12 * std::cos(a * math::Deg2Rad), 0, 40 + 12 * std::sin(a * math::Deg2Rad)});
+    for (Vector3 p : {Vector3(40, 0, 52), Vector3(80, 0, 52), Vector3(80, 0, 0)}) route.push_back(p);
+    float clearance[2] = {0, 0};
+    for (bool along : {false, true}) {
+        LoadScene(std::string("[") + test::GroundJson() + "," + CircuitJson("Bend", route, false) + "," +
+                  R"({"name": "Stop", "position": [14.5, 1, 52], "components": [{"type": "BoxCollider", "size": [1, 2, 4]}]},)" +
+                  test::CarJson("AI", "AICars", "[0, 0, 5]", "[0, 0, 0]",
+                                std::string(R"(, {"type": "WaypointFollower", "circuit": "@Bend:WaypointCircuit"}, {"type": "CarAI", "cautiousSpeedFactor": 1.0, "speedFactor": 0.5, "sensorAlongRoute": )") +
+                                    (along ? "true" : "false") + "}") +
+                  "]");
+        float nearest = 1e9f;
+        for (int i = 0; i < 1500; ++i) {
+            Steps(1);
+            const Vector3 p = Find("AI")->GetTransform().Position();
+            if (p.z > 48.0f) nearest = std::min(nearest, 14.0f - (p.x + 2.1f));   // nose to the near face
+        }
+        clearance[along] = nearest;
+        if (along) {
+            EXPECT_TRUE(Get<CarAI>("AI").obstacleAhead);
+            EXPECT_NEAR(Get<VehicleController>("AI").ForwardSpeed(), 0.0f, 0.3f);
+        }
+        engine->ClearScene();
+    }
+    EXPECT_GT(clearance[1], 3.0f) << "looking along the route, it stands about stopDistance short";
+    EXPECT_LT(clearance[0], clearance[1] - 1.0f) << "looking straight ahead, it sees it late";
+}
+
 TEST_F(StockTest, FollowerTakesACircuitSetAtRunTime) {
     LoadScene(std::string("[") + test::GroundJson() + "," +
               CircuitJson("Square", {{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}}, false) + "," +
@@ -192,6 +225,21 @@ TEST_F(StockTest, FollowCameraTrailsItsTargetAndSwitchesTargets) {
     EXPECT_LT(cam.Position().z, 54.0f);
     Frames(120);
     EXPECT_NEAR(cam.Position().z, 54.0f, 0.01f);
+}
+
+TEST_F(StockTest, FollowPositionKeepsItsOffsetAndLeavesTheTurnAlone) {
+    LoadScene(R"([
+      {"name": "Car", "position": [10, 0, 0], "rotation": [0, 90, 0]},
+      {"name": "Marker", "rotation": [0, 45, 0],
+       "components": [{"type": "FollowPosition", "target": "@Car", "offset": [0, 3, 0]}]}
+    ])");
+    Transform& marker = Find("Marker")->GetTransform();
+    for (const Vector3& carAt : {Vector3(10, 0, 0), Vector3(-4, 1, 25)}) {
+        Find("Car")->GetTransform().SetPosition(carAt);
+        Frames(1);
+        EXPECT_LT(glm::length(marker.Position() - (carAt + Vector3(0, 3, 0))), 1e-4f);
+        EXPECT_NEAR(marker.EulerAngles().y, 45.0f, 1e-3f);   // the car's heading is not copied
+    }
 }
 
 TEST_F(StockTest, TutorialShowsItsStepsInTurnAndEnds) {

@@ -141,7 +141,7 @@ TEST_P(StoreValues, TypedValuesDefaultsAndDeletion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InMemoryAndFile, StoreValues, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "File" : "InMemory"; });
+                         [](const auto& param) { return param.param ? "File" : "InMemory"; });
 
 // ---- persistence --------------------------------------------------------------------------
 
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InvalidFile,
                                            InvalidFileCase{"TinyGarbage", TinyGarbageFile},
                                            InvalidFileCase{"OtherLayout", OtherLayoutFile},
                                            InvalidFileCase{"DamagedStore", DamagedStoreFile}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Journal files next to an invalid file are part of it and move with it; left behind, SQLite
 // would delete or replay them when it creates the fresh store.

@@ -6,16 +6,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/drive/PickUpItem.h"
+#include "tests/support/LevelJson.h"
 
 namespace dt::test {
-
-void ScriptedDrive::Describe(TypeBuilder<ScriptedDrive>& type) { type.Field("speed", &ScriptedDrive::speed); }
-
-void ScriptedDrive::FixedUpdate() {
-    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetVelocity(GetTransform().Forward() * speed);
-}
-
-DT_REGISTER_COMPONENT(ScriptedDrive)
 
 void UpdateCounter::Describe(TypeBuilder<UpdateCounter>& type) { type.Field("updates", &UpdateCounter::updates); }
 DT_REGISTER_COMPONENT(UpdateCounter)
@@ -121,29 +114,10 @@ Json DriveTest::PickUp(const std::string& name, const Json& position, const Json
                                                                    {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 1}}})}}})}};
 }
 
-Json& DriveTest::Obj(Json& level, const std::string& path) {
-    Json* objects = &level;
-    Json* found = nullptr;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        found = nullptr;
-        for (Json& o : *objects)
-            if (o["name"] == name) found = &o;
-        if (!found) throw std::runtime_error("no object " + path + " in the test level");
-        if (slash == std::string::npos) break;
-        objects = &(*found)["children"];
-        start = slash + 1;
-    }
-    return *found;
-}
+Json& DriveTest::Obj(Json& level, const std::string& path) { return ObjectIn(level, path); }
 
 Json& DriveTest::Comp(Json& level, const std::string& path, const std::string& type) {
-    Json* found = &Obj(level, path);
-    for (Json& c : (*found)["components"])
-        if (c["type"] == type) return c;
-    throw std::runtime_error("no " + type + " on " + path + " in the test level");
+    return ComponentIn(level, path, type);
 }
 
 void DriveTest::Patch(Json& level, const std::string& path, const std::string& type, const Json& patch) {

@@ -13,18 +13,9 @@
 #include "engine/ui/Widgets.h"
 #include "game/drive/VRGame.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/ScriptedDrive.h"
 
 namespace dt::test {
-
-// The scripted vehicle double: it holds the chassis at an exact forward speed on every physics
-// step, so the car's controller reports exactly `speed` (from the second step after it became
-// active, once its body is in the world).
-class ScriptedDrive : public Behaviour {
-public:
-    float speed = 0;   // m/s, negative in reverse
-    static void Describe(TypeBuilder<ScriptedDrive>& type);
-    void FixedUpdate() override;
-};
 
 // Counts its frames: shows that the loop goes on after another behaviour faulted.
 class UpdateCounter : public Behaviour {

@@ -81,6 +81,23 @@ TEST_F(BalanceTest, AddCurrencyAppliesTheVehicleMultiplier) {
     EXPECT_EQ(Errors(), 0);
 }
 
+// Earnings are added to the stored balance, never written as the balance read at start-up plus
+// the earnings: a change stored since then is kept.
+TEST_F(BalanceTest, EarningsAddToTheStoredBalanceNotToTheOneReadAtStartUp) {
+    Store().SetInt("shopcurrency", 100);
+    RewardedVideoController& rvc = Load();
+    Store().SetInt("shopcurrency", 150);
+    rvc.AddCurrency(30, -1);
+    EXPECT_EQ(Store().GetInt("shopcurrency"), 180);
+    EXPECT_EQ(rvc.currency, 180);
+    EXPECT_EQ(Label(), "180");
+    // A checkpoint's direct credit goes the same way.
+    Store().SetInt("shopcurrency", 200);
+    rvc.currency += 100;
+    rvc.SaveCurrency();
+    EXPECT_EQ(Store().GetInt("shopcurrency"), 300);
+}
+
 TEST_F(BalanceTest, SumsAndMultipliedAmountsSaturateAtThe32BitLimits) {
     Store().SetInt("shopcurrency", INT_MAX - 50);
     RewardedVideoController& rvc = Load();

@@ -123,7 +123,7 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_EQ(store.GetInt(GameSettings::kMusicKey), 100);
     EXPECT_EQ(store.GetInt(GameSettings::kMuteKey), 1);
     EXPECT_EQ(store.GetInt(GameSettings::kControlsKey), 1);
-    EXPECT_EQ(store.GetInt(GameSettings::kCameraKey), 1);
+    EXPECT_EQ(store.GetInt(GameSettings::kCameraKey), 0);
 
     // A later run reads them back; a stored volume out of range is clamped.
     store.SetInt(GameSettings::kSoundKey, 250);
@@ -134,7 +134,7 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_EQ(again.musicVolume, 1.0f);
     EXPECT_FALSE(again.muteSound);
     EXPECT_EQ(again.controlsType, ControlsType::Accelerometer);
-    EXPECT_TRUE(again.cameraBackground);
+    EXPECT_FALSE(again.deviceCamera);   // on unless the player switched it off
     EXPECT_NEAR(audio.GainFor(sfx), 0.5f, 1e-5f);
 }
 

@@ -149,12 +149,12 @@ TEST_F(SelectionTest, PlayOpensTheDrivingGameWithTheCardShownThenShowsTheHud) {
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(SelectionTest, PlayInATaxiLevelOnlyLogsThatThereIsNoTaxiGame) {
+TEST_F(SelectionTest, PlayInATaxiLevelWithoutATaxiGameNeverTouchesTheDrivingGame) {
     LoadScene(SelectScene(2, R"(, "New": true)", kDrivingGame));
     Frames(1);
     Find("UI/Select/Play")->GetComponent<Button>()->Click();
     EXPECT_EQ(Errors(), 1);
-    EXPECT_EQ(Errors("VRSelect.Load on 'UI': this level has no taxi game"), 1);
+    EXPECT_EQ(Errors("VRSelect.Load on 'UI'"), 1);
     EXPECT_FALSE(VRGame::Instance->isStart);   // the driving game is never touched
     EXPECT_EQ(Time::TimeScale(), 0.0f);
     EXPECT_TRUE(Active("UI/Select"));
