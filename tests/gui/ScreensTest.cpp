@@ -108,9 +108,9 @@ TEST_P(ScreenShot, ShowsTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenShot,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScreens))), ::testing::Range(0, 3)),
-                         [](const auto& info) {
-                             const glm::ivec2 s = kSizes[std::get<1>(info.param)];
-                             std::string n = kScreens[std::get<0>(info.param)].name;
+                         [](const auto& param) {
+                             const glm::ivec2 s = kSizes[std::get<1>(param.param)];
+                             std::string n = kScreens[std::get<0>(param.param)].name;
                              for (char& c : n)
                                  if (c == '-') c = '_';
                              return n + "_" + std::to_string(s.x) + "x" + std::to_string(s.y);

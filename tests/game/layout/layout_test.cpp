@@ -57,8 +57,8 @@ protected:
         auto& canvas = CanvasSystem::Of(*engine);
         for (glm::vec2 size : kSizes) {
             const std::string where = fmt::format("{} {}, {}x{}", scene_, screen, size.x, size.y);
-            const glm::vec4 b = AdOverlayView::BannerRect(size, false);
-            const Box banner{{b.x, b.y}, {b.x + b.z, b.y + b.w}};
+            const glm::vec4 strip = AdOverlayView::BannerRect(size, false);
+            const Box banner{{strip.x, strip.y}, {strip.x + strip.z, strip.y + strip.w}};
             std::vector<std::pair<std::string, Box>> buttons;
             for (const CanvasSystem::Placed& p : canvas.Layout(size)) {
                 SceneObject& obj = *p.object;
@@ -68,7 +68,7 @@ protected:
                 const Button* button = obj.GetComponent<Button>();
                 if (button && button->IsActiveAndEnabled() && button->interactable && IsCatcher(*button)) {
                     // A modal backdrop: the buttons drawn before it are out of reach beneath it.
-                    std::erase_if(buttons, [&](const auto& b) { return box.Overlaps(b.second); });
+                    std::erase_if(buttons, [&](const auto& entry) { return box.Overlaps(entry.second); });
                 } else if (button && button->IsActiveAndEnabled() && button->interactable) {
                     if (box.min.x < -0.5f || box.min.y < -0.5f || box.max.x > size.x + 0.5f || box.max.y > size.y + 0.5f)
                         ADD_FAILURE() << where << ": '" << name << "' is off the screen";
