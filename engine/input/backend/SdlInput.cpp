@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace dt {
 namespace {
@@ -22,6 +23,21 @@ float TriggerValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 327
 
 // Each finger is its own pointer: 1 + its number (the mouse is 0).
 long long FingerPointer(SDL_FingerID finger) { return 1 + static_cast<long long>(finger & 0x7fffffff); }
+
+// The input button a key stands for, or null.
+const char* ButtonOfKey(SDL_Scancode key) {
+    switch (key) {
+    case SDL_SCANCODE_C: return "camera";
+    case SDL_SCANCODE_R: return "reset";
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return "back";
+    case SDL_SCANCODE_P: return "pause";
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+    case SDL_SCANCODE_E: return "ignition";
+    default: return nullptr;
+    }
+}
 
 // The stronger of two inputs (keyboard and controller both steering).
 float Stronger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
@@ -64,6 +80,12 @@ void SdlInput::OpenController(int joystickIndex) {
 void SdlInput::Handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable) {
     const glm::vec2 toPixels = glm::vec2(drawable) / glm::max(glm::vec2(window), glm::vec2(1.0f));
     switch (e.type) {
+    case SDL_KEYDOWN:
+        // A key tapped between two frames is gone again when the keyboard state is read: its
+        // press is taken from the event.
+        if (!e.key.repeat)
+            if (const char* name = ButtonOfKey(e.key.keysym.scancode)) Input::Tap(name);
+        break;
     case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         controllers_.erase(std::remove_if(controllers_.begin(), controllers_.end(),
@@ -107,10 +129,16 @@ void SdlInput::Apply() {
     float throttle = key(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f;
     float brake = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f;
     float handbrake = keys[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
-    bool camera = keys[SDL_SCANCODE_C], reset = keys[SDL_SCANCODE_R];
-    bool back = keys[SDL_SCANCODE_ESCAPE] || keys[SDL_SCANCODE_AC_BACK];
-    bool pause = keys[SDL_SCANCODE_P];
-    bool ignition = key(SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER) || keys[SDL_SCANCODE_E];
+    auto held = [keys](const char* button) {
+        for (int k = 0; k < SDL_NUM_SCANCODES; ++k) {
+            if (!keys[k]) continue;
+            const char* name = ButtonOfKey(static_cast<SDL_Scancode>(k));
+            if (name && std::string_view(name) == button) return true;
+        }
+        return false;
+    };
+    bool camera = held("camera"), reset = held("reset"), back = held("back"), pause = held("pause");
+    bool ignition = held("ignition");
 
     for (SDL_GameController* c : controllers_) {
         steer = Stronger(steer, StickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)));
