@@ -128,7 +128,7 @@ bool IsScenePath(const std::string& scene) {
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
-                       "--ads-config", "--size", "--cameras"},
+                       "--ads-config", "--size", "--cameras", "--now", "--tz"},
                 {"--durable"});
     if (!r.Read(error)) return false;
     out.help = r.help;
@@ -149,7 +149,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         return true;
     };
     if (!text("--scene", out.scene) || !text("--script", out.script) || !text("--save", out.save) ||
-        !text("--dump", out.dump) || !text("--assets", out.assets) || !text("--ads-config", out.adsConfig))
+        !text("--dump", out.dump) || !text("--assets", out.assets) || !text("--ads-config", out.adsConfig) ||
+        !text("--now", out.now) || !text("--tz", out.tz))
         return false;
     if (out.scene.empty()) {
         error = "--scene NAME_OR_FILE is required";
@@ -259,6 +260,7 @@ const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
            "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
            "                     [--size WxH] [--cameras N] [--durable]\n"
+           "                     [--now YYYY-MM-DDTHH:MM:SSZ] [--tz ZONE]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
            "The script format is in docs/sim.md.\n";

@@ -20,6 +20,8 @@ struct SimOptions {
     std::string dump;     // "" = no dump
     std::string assets;   // "" = the default asset root
     std::string adsConfig;   // "" = assets/config/ads.json
+    std::string now;         // the UTC instant the wall clock starts at; "" = a fixed default, "system"
+    std::string tz;          // "" = the TZ of the environment; else the local time zone of the run
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;
     std::optional<int> frames;      // run after the script

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/adsdk/AdSdkConfig.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Assets.h"
 
 namespace dt {
@@ -26,7 +27,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "drivetown: --assets '" << o.assets << "' is not a folder\n";
         return 2;
     }
-    if (!o.adsConfig.empty() && !std::filesystem::is_regular_file(o.adsConfig)) {
+    if (!o.adsConfig.empty() && !JsonFile::IsRegularFile(o.adsConfig)) {
         err << "drivetown: --ads-config '" << o.adsConfig << "' is not a file\n";
         return 2;
     }

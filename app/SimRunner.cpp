@@ -11,7 +11,10 @@
 #include "app/AssetRootScope.h"
 #include "app/RunLimits.h"
 #include "app/HeadlessPlatform.h"
+#include "app/PointerClick.h"
+#include "app/SimClock.h"
 #include "engine/adsdk/AdSdkConfig.h"
+#include "engine/core/JsonFile.h"
 #include "app/Script.h"
 #include "app/Targets.h"
 #include "engine/core/Engine.h"
@@ -77,7 +80,9 @@ public:
         switch (s.kind) {
         case StepKind::Frames: Frames(s.frames); break;
         case StepKind::Seconds: Seconds(s.seconds); break;
-        case StepKind::Click: Click(s.path); break;
+        case StepKind::Click:
+            if (auto refused = ClickLikePointer(engine_, s.path)) return *refused;
+            break;
         case StepKind::Call: {
             Component& c = RequireComponent(engine_, s.member);
             OperationArg arg;
@@ -118,15 +123,6 @@ public:
     int Expectations() const { return expectations_; }
 
 private:
-    void Click(const std::string& path) {
-        SceneObject& obj = RequireObject(engine_, path);
-        auto* button = obj.GetComponent<Button>();
-        if (!button) throw ScriptError("object '" + path + "' has no Button");
-        if (!button->interactable || !button->IsActiveAndEnabled())
-            Log::Warning("sim: the button on '" + path + "' ignores the click (inactive or not interactable)");
-        button->Click();
-    }
-
     void Set(const MemberPath& m, const Json& value) {
         Component& c = RequireComponent(engine_, m);
         if (m.member == "enabled" && c.IsBehaviour()) {
@@ -241,7 +237,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << kPrefix << "--assets '" << Printable(o.assets) << "' is not a folder\n";
         return SimBadInput;
     }
-    if (!o.adsConfig.empty() && !std::filesystem::is_regular_file(o.adsConfig)) {
+    if (!o.adsConfig.empty() && !JsonFile::IsRegularFile(o.adsConfig)) {
         err << kPrefix << "--ads-config '" << Printable(o.adsConfig) << "' is not a file\n";
         return SimBadInput;
     }
@@ -268,6 +264,10 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     Random::Seed(o.seed);
     Engine engine;
     if (!OpenSave(o, engine, err)) return SimBadInput;
+    if (std::string clockError; !ApplySimClock(o, clockError)) {
+        err << kPrefix << clockError << "\n";
+        return SimBadInput;
+    }
     SceneManager::Get().SetWaitForWorker(true);
     if (!LoadInitialScene(o, err)) return SimBadInput;
 

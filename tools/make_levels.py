@@ -106,11 +106,26 @@ SEABED = -8.0                           # height of the basin floor (m); the lan
 WATER = -1.0                            # height of the water surface in the basin
 
 
+TILE = 40.0   # land colliders are tiles of at most this size: a ray on a huge box loses precision
+
+
+def spans(a, b, edges):
+    """Splits [a, b] at the given edges."""
+    cuts = [a] + [e for e in edges if a < e < b] + [b]
+    return list(zip(cuts, cuts[1:]))
+
+
 def land(name, x0, x1, z0, z1):
-    """A slab of land with its top at height 0, down to the seabed."""
+    """Land with its top at height 0, down to the seabed: one slab to draw, and collider tiles
+    whose edges lie under the blocks (halfway between roads), so that wheels on a road do not run
+    along a seam."""
     size = (x1 - x0, -SEABED, z1 - z0)
-    return obj(name, [comp("BoxCollider", size=list(size)), mesh("Box", GRASS, size)],
-               position=((x0 + x1) / 2, SEABED / 2, (z0 + z1) / 2))
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    edges = [BLOCK / 2 + k * TILE for k in range(-20, 20)]
+    tiles = [obj(f"Tile{i}", [comp("BoxCollider", size=[tx1 - tx0, -SEABED, tz1 - tz0])],
+                 position=((tx0 + tx1) / 2 - cx, SEABED / 2, (tz0 + tz1) / 2 - cz))
+             for i, ((tx0, tx1), (tz0, tz1)) in enumerate((x, z) for x in spans(x0, x1, edges) for z in spans(z0, z1, edges))]
+    return obj(name, [mesh("Box", GRASS, size, center=[0, SEABED / 2, 0])], tiles, position=(cx, 0, cz))
 
 
 @template("City")
@@ -120,8 +135,8 @@ def city():
         # The ground is land on a seabed: slabs everywhere but the harbour, whose floor is the seabed.
         obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.16, 0.3, 0.32, 1), (hx1 - hx0, 1, hz1 - hz0))],
             position=((hx0 + hx1) / 2, SEABED, (hz0 + hz1) / 2)),
-        obj("Land", children=[land("South", -400, 400, -400, hz0), land("West", -400, hx0, hz0, 400),
-                              land("East", hx1, 400, hz0, 400), land("North", hx0, hx1, hz1, 400)]),
+        obj("Land", children=[land("South", -220, 220, -220, hz0), land("West", -220, hx0, hz0, 220),
+                              land("East", hx1, 220, hz0, 220), land("North", hx0, hx1, hz1, 220)]),
         instance("$Waterfront"),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
     ]
@@ -715,9 +730,8 @@ def hud():
         icon_button("Camera", (0, 1), (115, -40), (60, 60), [call("@Game:VRGame", "ChengeCameraState")], "Sprites/camera"),
         icon_button("Reset", (0, 1), (185, -40), (60, 60), [call("@Game:VRGame", "ResetCar")], "Sprites/reset",
                     active=False),
-        figure("Currency", "0", (1, 1), (-90, -40), (140, 50), 32, "COINS", (1, 0.85, 0.2, 1), (90, 36)),
-        figure("Score", "0", (1, 1), (-330, -40), (120, 50), 32, "ITEMS", caption_size=(100, 36)),
-        group("CollectContainer", [figure("Clock", "00:00", (0.5, 1), (40, -40), (160, 60), 44, "TIME", caption_size=(80, 36))],
+        figure("Score", "0", (1, 1), (-370, -40), (120, 50), 32, "ITEMS", caption_size=(100, 36)),
+        group("CollectContainer", [figure("Clock", "00:00", (0.5, 1), (10, -40), (160, 60), 44, "TIME", caption_size=(80, 36))],
               active=False),
         group("DistanceContainer", [
             figure("Distance", "0", (0.5, 1), (60, -40), (160, 60), 44, "METRES", caption_size=(100, 36)),
@@ -727,7 +741,7 @@ def hud():
                               comp("TextLabel", text="FUEL", fontSize=22, alignment="Left")]),
         ], active=False),
         group("CheckpointContainer", [
-            figure("Clock", "00:00", (0.5, 1), (40, -40), (160, 60), 44, "TIME", caption_size=(80, 36)),
+            figure("Clock", "00:00", (0.5, 1), (10, -40), (160, 60), 44, "TIME", caption_size=(80, 36)),
             figure("NextDistance", "0 m", (0.5, 1), (60, -115), (160, 40), 28, "NEXT GATE", (0.6, 1, 0.6, 1),
                    (130, 36)),
         ], active=False),
@@ -813,12 +827,101 @@ def controls_dialog():
 
 @template("LevelUI")
 def level_ui():
-    """A level's canvas: selection screen, HUD, end-of-game panel, the steering dialog and the
-    pause panel, above the advert banner's strip."""
+    """A level's canvas: selection screen with the vehicle locks, HUD, end-of-game panel, the
+    steering dialog, the balance and the pause panel, above the advert banner's strip."""
     return obj("UI", [comp("Canvas", referenceResolution=[1280, 720], bannerSpace=90)], [
-        instance("$SelectScreen"), instance("$HUD"), instance("$EndGame"), instance("$ControlsDialog"),
-        instance("$PausePanel"),
+        instance("$SelectScreen", add={"": [instance("$VehicleLocks")]}), instance("$HUD"), instance("$EndGame"),
+        instance("$ControlsDialog"), instance("$Coins"), instance("$PausePanel"),
     ])
+
+
+# ----------------------------------------------------------------------------- the economy pieces
+# Any level with a vehicle carousel under UI/Select can lock its cars: a LockItem on each card
+# (card_lock), the $VehicleLocks group as the last child of UI/Select (the shared lock overlays,
+# which cover the card shown and the play button, the multiplier panel and the dialogs), $Coins
+# on the canvas, and a RewardedVideoController with locks_economy() and the level's lock table
+# (lock_table) on Game.
+
+def card_lock(index):
+    """Card 0 is free; card 1 is sold in the shop at a generated price; the others are unlocked by a video."""
+    if index == 0:
+        return comp("LockItem", typeLock="Simple", lockOnStart=False)
+    return comp("LockItem", typeLock="Shop" if index == 1 else "Simple", lockOnStart=True)
+
+
+def lock_table(cards):
+    return [{"listItems": [{"lockItem": f"@UI/Select/Cards/Card{i}:LockItem"} for i in range(cards)]}]
+
+
+def full_screen(name, children, color=(0, 0, 0, 0.6), active=False):
+    """A modal layer: it covers the screen and takes every pointer that misses its buttons."""
+    return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5)),
+                      comp("Panel", color=list(color)), comp("PointerBlocker")], children, active=active)
+
+
+def dialog(name, question, amount, yes, no):
+    return full_screen(name, [panel("Box", (0.5, 0.5), (0, 0), (640, 360), (0.1, 0.14, 0.24, 0.97), children=[
+        label("Question", question, (0.5, 1), (0, -40), (600, 60), 34),
+        label("Amount", amount, (0.5, 0.5), (0, 20), (420, 80), 56, (1, 0.85, 0.3, 1)),
+        button("Yes", (0.5, 0), (-150, 30), (240, 80), yes, "YES", color=(0.15, 0.7, 0.3, 0.95)),
+        button("No", (0.5, 0), (150, 30), (240, 80), no, "NO", color=(0.75, 0.2, 0.2, 0.95)),
+    ])])
+
+
+def lock_overlay(name, text, action, action_text, calls, price=False):
+    """Stands over the card shown and the play button, from near the bottom of the screen to the
+    card's top edge, so that a locked vehicle cannot be played."""
+    children = [obj("Lock", [rect((0.5, 1), (0, -30), (110, 110)), comp("SpriteImage", sprite="Sprites/lock")]),
+                label("Text", text, (0.5, 1), (0, -150), (520, 50), 32)]
+    if price:
+        children.append(label("Price", "", (0.5, 1), (0, -205), (520, 60), 46, (1, 0.85, 0.3, 1)))
+    children.append(button(action, (0.5, 0), (0, 10), (320, 90), calls, action_text, color=(0.95, 0.6, 0.1, 0.97),
+                           font=34))
+    return obj(name, [rect((0.5, 0), (0, 80), (560, 110), pivot=(0.5, 0), anchor_max=(0.5, 0.5)),
+                      comp("Panel", color=[0.02, 0.03, 0.06, 0.72]), comp("PointerBlocker")], children, active=False)
+
+
+ECONOMY = "@Game:RewardedVideoController"
+
+
+def reward_dialog(economy=ECONOMY):
+    return dialog("RewardDialog", "COLLECT YOUR REWARD?", "+0", [call(economy, "RewardDialogYes")],
+                  [call(economy, "CloseRewardDialog")])
+
+
+@template("VehicleLocks")
+def vehicle_locks():
+    return group("Locks", [
+        lock_overlay("SimpleLock", "WATCH A VIDEO TO UNLOCK", "Watch", "WATCH VIDEO",
+                     [call(ECONOMY, "ShowSimpleLockDialog")]),
+        lock_overlay("ShopLock", "BUY THIS CAR", "Buy", "BUY", [call(ECONOMY, "ShowShopLockDialog")], price=True),
+        panel("Multiplier", (0.5, 0.5), (215, 170), (150, 56), (0.95, 0.6, 0.1, 0.95), active=False, children=[
+            label("Value", "1", (0.5, 0.5), (0, 0), (150, 56), 32)]),
+        dialog("VideoDialog", "WATCH A VIDEO TO UNLOCK THIS CAR?", "FREE", [call(ECONOMY, "SimpleLockDialogYes")],
+               [call(ECONOMY, "CloseSimpleLockDialog")]),
+        dialog("BuyDialog", "BUY THIS CAR?", "", [call(ECONOMY, "ShopLockDialogYes")],
+               [call(ECONOMY, "CloseShopLockDialog")]),
+        reward_dialog(),
+    ])
+
+
+@template("Coins")
+def coins():
+    """The balance, top right, over whichever screen shows."""
+    return obj("Coins", [rect((1, 1), (-20, -20), (260, 56)), comp("Panel", color=[0, 0, 0, 0.45])], [
+        obj("Icon", [rect((0, 0.5), (28, 0), (40, 40)), comp("SpriteImage", sprite="Sprites/coin")]),
+        label("Value", "0", (1, 0.5), (-14, 0), (190, 50), 32, (1, 0.85, 0.2, 1), "Right")])
+
+
+def locks_economy(locks="UI/Select/Locks"):
+    return dict(currencyLabel="@UI/Coins/Value:TextLabel", autogenerateShopPrices=True,
+                multiplierLabel=f"@{locks}/Multiplier/Value:TextLabel",
+                currentLockItemPriceLabel=f"@{locks}/ShopLock/Price:TextLabel",
+                buyPriceLabel=f"@{locks}/BuyDialog/Box/Amount:TextLabel",
+                simpleLockUI=f"@{locks}/SimpleLock", simpleLockDialogUI=f"@{locks}/VideoDialog",
+                shopLockUI=f"@{locks}/ShopLock", shopLockDialogUI=f"@{locks}/BuyDialog",
+                rewardDialogUI=f"@{locks}/RewardDialog", rewardAmountLabel=f"@{locks}/RewardDialog/Box/Amount:TextLabel",
+                successSound="Sounds/success", denySound="Sounds/deny")
 
 
 @template("LoadingOverlay")
@@ -869,7 +972,7 @@ def game():
              vehicleInput="@Car:VehicleInput"),
         comp("BestScore", scoreType="BestScore", Key="record", bestScoreLabel="@UI/EndGame/Best:TextLabel",
              currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
-        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel", itemsRewardMultiplier=[1, 2]),
+        comp("RewardedVideoController", **locks_economy()),
         comp("PauseMenu", panel="@UI/Pause", pauseButton="@UI/HUD/Pause", hideWhilePaused="@UI/HUD"),
     ] + shortcuts())
 
@@ -1056,7 +1159,8 @@ PASSENGER_LOOKS = [
     ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
 ]
 TAXI_CABS = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1), (0.25, 0.2, 0.16, 1)),
-             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1))]
+             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1)),
+             ("RED CAB", "Sprites/car_red", (0.85, 0.12, 0.1, 1), (0.3, 0.12, 0.1, 1))]
 GOLD = (1, 0.8, 0.1, 1)
 
 
@@ -1189,7 +1293,7 @@ def taxi_game():
         comp("BestScore", scoreType="BestScore", Key="record_Taxi", bestScoreLabel="@UI/EndGame/Best:TextLabel",
              currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
         # The default multiplier table: the second cab earns 1.25 times the currency.
-        comp("RewardedVideoController", currencyLabel="@UI/HUD/Currency:TextLabel"),
+        comp("RewardedVideoController", **locks_economy()),
         comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
         comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
     ])
@@ -1197,7 +1301,8 @@ def taxi_game():
 
 @template("TaxiHUD")
 def taxi_hud():
-    """The taxi HUD: rides, the time bar, the currency, the controls and the in-car dashboard."""
+    """The taxi HUD: rides, the time bar, the controls and the in-car dashboard ($Coins shows the
+    balance)."""
     return group("HUD", [
         panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
         instance("$Dashboard", "Dash", {"Wheel:Rudder.Car": "@Car:VehicleController"}),
@@ -1207,8 +1312,6 @@ def taxi_hud():
         label("RidesTitle", "RIDES", (0, 1), (80, -40), (110, 40), 24, (0.8, 0.9, 1, 1)),
         obj("Score", [rect((0, 1), (190, -40), (100, 50)),
                       comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
-        obj("CoinIcon", [rect((1, 1), (-200, -43), (44, 44)), comp("SpriteImage", sprite="Sprites/coin")]),
-        label("Currency", "0", (1, 1), (-20, -40), (170, 50), 32, (1, 0.85, 0.2, 1), "Left"),
         instance("$TouchControls"),
         instance("$TiltControls"),
         button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
@@ -1237,7 +1340,7 @@ def taxi_level():
                                                             for part in ("Dashboard", "SeatL", "SeatR")})
                  for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
     cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite, "Title:TextLabel.text": title},
-                      active=i == 0) for i, (title, sprite, _, _) in enumerate(TAXI_CABS)]
+                      active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _, _) in enumerate(TAXI_CABS)]
     end_panel = instance("$EndGame", overrides={
         "Title:TextLabel.text": "TIME UP!", "Restart:LoadLevelOnClickAsync.levelName": "Taxi",
         "Score:TextLabel.text": "COINS", "Score:UIRect.position": [-95, -130], "Score:UIRect.size": [160, 56],
@@ -1252,6 +1355,7 @@ def taxi_level():
             ":TaxiGame.InsideViews": [f"@Car/Interior{i}" for i in range(n)],
             ":TaxiGame.Orders": [f"@Orders/Order{i}" for i in range(len(TAXI_ORDERS))],
             ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
+            ":RewardedVideoController.lockItems": lock_table(n),
         }),
         instance("$Settings"),
         # The taxi game starts no sound of its own: the city noise plays from the start.
@@ -1266,8 +1370,8 @@ def taxi_level():
         instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
                                               ":FollowCamera.lookHeight": 0.8, ".position": [0, 5.5, -69]}),
         obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
-            instance("$SelectScreen", add={"Cards": cards}), instance("$TaxiHUD"), end_panel,
-            instance("$ControlsDialog"),
+            instance("$SelectScreen", add={"Cards": cards, "": [instance("$VehicleLocks")]}), instance("$TaxiHUD"),
+            end_panel, instance("$ControlsDialog"), instance("$Coins"),
         ]),
         instance("$LoadingOverlay"),
     ]
@@ -1291,6 +1395,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
         ":VRGame.bodies": [f"@Car/Body{i}" for i in range(n)] if shared else [],
         ":VRSelect.selectItems": [f"@UI/Select/Cards/Card{i}" for i in range(n)],
         ":BestScore.scoreType": score_type, ":BestScore.Key": f"record_{name}",
+        ":RewardedVideoController.lockItems": lock_table(n),
     }
     if not shared:
         game_overrides[":VRGame.car"] = "@Car"
@@ -1302,7 +1407,7 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite,
                                                "Picture:TextureWidget.camera": f"@CardStands/Stand{i}/Camera:Camera",
                                                "Title:TextLabel.text": title},
-                      active=i == 0) for i, (title, sprite, _) in enumerate(cars)]
+                      active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
     car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
     objects = [
@@ -1331,18 +1436,17 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
 
 CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
 CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
-CAR1 = [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
 
 
 def levels():
     fuel_points = [(0, -20), (0, 40), (40, 60), (-40, 80), (-80, 40)]
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
     return {
-        "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS2, "BestScore",
+        "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS3, "BestScore",
                               scatter(), "TIME UP!", shown_name="CITY COLLECT"),
-        "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS2, "BestScore",
+        "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
-        "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CAR1, "BestTime",
+        "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
                                   [gates(gate_points)], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]},
                                   shown_name="GATE RUN"),

@@ -134,6 +134,7 @@ def main():
     write("Sounds", "engine", engine_loop(1.0))
     write("Sounds", "city", city_loop(3.0))
     write("Sounds", "success", tone([523, 659, 784], 0.8, decay=3))
+    write("Sounds", "deny", tone([180, 190], 0.35, decay=6, shape=lambda x: 1 if math.sin(x) > 0 else -1))
     write("Sounds", "click", tone([1200], 0.08, decay=40))
     write("Sounds", "coin", tone([988, 1319], 0.3, decay=9))
     write("Sounds", "horn", tone([400, 500], 0.5, decay=1, shape=lambda x: 1 if math.sin(x) > 0 else -1))

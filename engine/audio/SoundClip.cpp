@@ -49,7 +49,8 @@ std::shared_ptr<SoundClip> SoundClip::LoadAsset(const std::string& path, std::st
             error = "'" + path + "' is not a valid resource path";
             return nullptr;
         }
-        if (std::filesystem::is_regular_file(*candidate)) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(*candidate, ec)) {
             file = candidate;
             break;
         }

@@ -4,11 +4,11 @@
 // A codec works on the address of a value, so one non-template codec object serves every field
 // of its kind; the JSON work lives in .cpp files and headers that declare fields need only the
 // JSON forward declarations. `CodecOf<V>::Get()` is the codec of a value type V:
-// - bool, int32_t, float, double, std::string, Vector2/3/4, SpawnTemplate: FieldCodecs.cpp;
+// - bool, int32_t, int64_t, float, double, std::string, Vector2/3/4, SpawnTemplate: FieldCodecs.cpp;
 // - Ref<T>, registered enums, assets (std::shared_ptr<A>) and std::vector<V>: built here from a
 //   few typed accessors around one shared codec class;
 // - a struct (a wheel, a button binding) specialises CodecOf in its own header and defines the
-//   codec in its .cpp file.
+//   codec in its .cpp file; a plain record lists its fields once (RecordCodec.h).
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -69,6 +69,7 @@ struct CodecOf;   // CodecOf<V>::Get(): the codec of values of type V
 
 DT_DECLARE_CODEC(bool)
 DT_DECLARE_CODEC(int32_t)
+DT_DECLARE_CODEC(int64_t)   // instants in ticks, large counters
 DT_DECLARE_CODEC(float)
 DT_DECLARE_CODEC(double)
 DT_DECLARE_CODEC(std::string)

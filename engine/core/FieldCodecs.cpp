@@ -95,6 +95,17 @@ bool ReadInt(const Json& j, int32_t& out, std::string& error) {
 }
 Json WriteInt(const int32_t& v) { return v; }
 
+bool ReadInt64(const Json& j, int64_t& out, std::string& error) {
+    if (j.is_number_integer() && !(j.is_number_unsigned() && j.get<unsigned long long>() >
+                                                                static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))) {
+        out = j.get<int64_t>();
+        return true;
+    }
+    error = "expected a 64-bit whole number, got " + JsonKind(j);
+    return false;
+}
+Json WriteInt64(const int64_t& v) { return v; }
+
 bool ReadFloat(const Json& j, float& out, std::string& error) {
     if (!j.is_number()) {
         error = "expected a number, got " + JsonKind(j);
@@ -208,6 +219,7 @@ public:
 
 DT_DEFINE_PLAIN_CODEC(bool, ReadBool, WriteBool)
 DT_DEFINE_PLAIN_CODEC(int32_t, ReadInt, WriteInt)
+DT_DEFINE_PLAIN_CODEC(int64_t, ReadInt64, WriteInt64)
 DT_DEFINE_PLAIN_CODEC(float, ReadFloat, WriteFloat)
 DT_DEFINE_PLAIN_CODEC(double, ReadDouble, WriteDouble)
 DT_DEFINE_PLAIN_CODEC(std::string, ReadString, WriteString)

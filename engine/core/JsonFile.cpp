@@ -195,6 +195,11 @@ bool JsonFile::NameFits(std::string_view path) {
     return true;
 }
 
+bool JsonFile::IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return NameFits(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::string> JsonFile::ReadText(const std::string& path, std::string& error) {
     if (!NameFits(path)) {
         error = "the name is longer than the file system allows";

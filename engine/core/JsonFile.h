@@ -28,6 +28,8 @@ public:
     // ReadText then Parse.
     static std::optional<nlohmann::json> Read(const std::string& path, std::string& error);
 
+    // Whether `path` names a regular file (never throws: a name too long is simply not one).
+    static bool IsRegularFile(const std::string& path);
     // Whether `path` fits the file system's limits on a name (255 bytes) and a path (4095).
     static bool NameFits(std::string_view path);
 

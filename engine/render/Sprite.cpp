@@ -18,7 +18,8 @@ std::shared_ptr<Sprite> Sprite::LoadAsset(const std::string& path, std::string& 
         error = "'" + path + "' is not a valid resource path";
         return nullptr;
     }
-    if (!std::filesystem::is_regular_file(*file)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec)) {
         error = "no picture 'Resources/" + path + ".png'";
         return nullptr;
     }

@@ -31,7 +31,8 @@ std::optional<std::string> SceneManager::PathOf(const std::string& name) const {
     // Only plain names: a scene name never becomes a path outside the scenes folder.
     if (!Assets::IsPlainName(name) || name.find('.') != std::string::npos) return std::nullopt;
     auto path = Assets::Resolve("scenes", name + ".json");
-    if (!path || !std::filesystem::is_regular_file(*path)) return std::nullopt;
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
     return path;
 }
 

@@ -39,6 +39,9 @@ void SaveProblemView::Draw(Renderer& r) {
     r.DrawOverlay(strip);
     TextStyle t;
     t.size = 28.0f * unit;
+    // Narrow (portrait) windows: the line shrinks to fit the width.
+    const float width = r.MeasureText(text, t.size).x;
+    if (width > screen.x * 0.92f) t.size *= screen.x * 0.92f / width;
     t.align = TextJustify::Center;
     r.DrawText(text, {screen.x * 0.5f, (strip.size.y - t.size) * 0.5f}, t);
 }

@@ -28,6 +28,7 @@ DT_REGISTER_COMPONENT(UIRect)
 
 void Panel::Describe(TypeBuilder<Panel>& type) { type.Field("color", &Panel::color); }
 DT_REGISTER_COMPONENT(Panel)
+DT_REGISTER_COMPONENT(PointerBlocker)
 
 void TextLabel::Describe(TypeBuilder<TextLabel>& type) {
     type.Field("text", &TextLabel::text);

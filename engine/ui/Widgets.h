@@ -36,6 +36,13 @@ public:
     static void Describe(TypeBuilder<UIRect>& type);
 };
 
+// Takes the pointer over its object's rectangle without doing anything: buttons beneath it
+// (overlays, modal dialogs) are not hit.
+class PointerBlocker : public Behaviour {
+public:
+    static void Describe(TypeBuilder<PointerBlocker>&) {}
+};
+
 // A filled rectangle (panels, backgrounds).
 class Panel : public Behaviour {
 public:

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include "tests/support/Scratch.h"
 
 namespace dt {
 namespace {
@@ -33,7 +34,7 @@ Markers FindMarkers(const Image& image, int width, int height) {
 
 Image ShootMenu(int switches) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto dir = dt::test::ScratchDir("camera-corner");
     const auto shot = dir / ("drivetown_camera_corner_" + std::to_string(switches) + ".png");
     const auto save = dir / ("drivetown_camera_corner_" + std::to_string(switches) + ".db");
     std::filesystem::remove(shot);

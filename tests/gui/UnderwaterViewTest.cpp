@@ -9,13 +9,14 @@
 
 #include <filesystem>
 #include <sstream>
+#include "tests/support/Scratch.h"
 
 namespace dt {
 namespace {
 
 TEST(UnderwaterView, TheChaseCameraUnderTheHarboursWaterSeesBlueFog) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto dir = dt::test::ScratchDir("underwater");
     const auto shot = dir / "drivetown_underwater.png", save = dir / "drivetown_underwater.db";
     std::filesystem::remove(save);
     GameWindowOptions o;

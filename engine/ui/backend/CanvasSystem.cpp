@@ -146,16 +146,23 @@ bool Inside(const CanvasSystem::Placed& p, glm::vec2 local) {
 }
 } // namespace
 
-Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
+SceneObject* CanvasSystem::HitObject(glm::vec2 pixel, glm::vec2 screen) const {
     const glm::vec2 up{pixel.x, screen.y - pixel.y};
     const std::vector<Placed> placed = Layout(screen);
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        Button* b = it->object->GetComponent<Button>();
-        if (!Live(b) || !b->interactable) continue;
+        const Button* b = it->object->GetComponent<Button>();
+        const bool takesPointer = (Live(b) && b->interactable) || Live(it->object->GetComponent<PointerBlocker>());
+        if (!takesPointer) continue;
         glm::vec2 local;
-        if (LocalPoint(*it, up, local) && Inside(*it, local)) return b;
+        if (LocalPoint(*it, up, local) && Inside(*it, local)) return it->object;
     }
     return nullptr;
+}
+
+Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
+    SceneObject* hit = HitObject(pixel, screen);
+    Button* b = hit ? hit->GetComponent<Button>() : nullptr;
+    return b && Live(b) && b->interactable ? b : nullptr;
 }
 
 bool CanvasSystem::IsPointerOverButton(glm::vec2 pixel) const { return HitButton(pixel, ScreenSize()) != nullptr; }
@@ -168,8 +175,10 @@ Slider* CanvasSystem::HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fracti
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         glm::vec2 local;
         if (!LocalPoint(*it, up, local) || !Inside(*it, local)) continue;
-        if (const Button* b = it->object->GetComponent<Button>(); Live(b) && b->interactable) return nullptr;
         Slider* s = it->object->GetComponent<Slider>();
+        const Button* b = it->object->GetComponent<Button>();
+        // Something above it that takes the pointer wins (a button, a dialog's blocker).
+        if ((Live(b) && b->interactable) || (!Live(s) && Live(it->object->GetComponent<PointerBlocker>()))) return nullptr;
         if (!Live(s) || !s->interactable) continue;
         const float width = it->rectMax.x - it->rectMin.x;
         fraction = width > 0.0f ? (local.x - it->rectMin.x) / width : 0.0f;

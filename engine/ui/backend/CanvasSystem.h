@@ -13,7 +13,7 @@
 //
 // Drawing goes depth first in child order, canvases by sortingOrder (a SpriteImage without a
 // picture draws nothing: Panel is the plain rectangle); pointers hit the topmost
-// live, interactable Button whose rectangle holds them.
+// live, interactable Button or PointerBlocker whose rectangle holds them.
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
@@ -47,7 +47,10 @@ public:
     // object is not on a live canvas.
     bool ScreenRect(const SceneObject& object, glm::vec2 screen, glm::vec2& topLeft, glm::vec2& bottomRight) const;
 
-    // The topmost button under a pixel (top left, y down), or null.
+    // The topmost object under a pixel (top left, y down) that takes the pointer: one with a
+    // live, interactable Button or a live PointerBlocker; null when none.
+    SceneObject* HitObject(glm::vec2 pixel, glm::vec2 screen) const;
+    // The button of HitObject, or null (nothing there, or a blocker on top).
     Button* HitButton(glm::vec2 pixel, glm::vec2 screen) const;
     // Pointers (mouse = id 0, touches by finger): down presses the button under it; up
     // releases it and clicks it when the pointer is still over it.

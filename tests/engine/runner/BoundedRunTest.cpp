@@ -67,6 +67,7 @@ TEST_F(BoundedRun, HostileInputEndsWithExit2AndAMessage) {
         {{"--scene", longName}, "", "the name is longer than the file system allows"},
         {{"--scene", std::string(251, 'S')}, "", "is not a known scene"},
         {{"--scene", "Deep"}, "", "nested deeper than 256 levels"},
+        {{"--ads-config", longName}, "", "is not a file"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -68,7 +68,8 @@ const char* kMainScene = R"({"format": 1, "objects": [
   {"name": "Probe", "components": [{"type": "RunnerProbe"}, {"type": "AudioSource"}],
    "children": [{"name": "Wheel", "position": [1, 0, 0], "components": [{"type": "RunnerProbe"}]}]},
   {"name": "Label", "components": [{"type": "TextLabel", "text": "hi"}]},
-  {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]}]},
+  {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]},
+                                  {"type": "Canvas"}]},
   {"name": "Hidden", "active": false}
 ]})";
 
@@ -421,4 +422,63 @@ TEST_F(RunnerTest, CommandLineDispatch) {
 }
 
 } // namespace
+TEST_F(RunnerTest, ClickPressesOnlyWhatAPointerAtTheButtonsCentreWouldHit) {
+    Write("scenes/Ui.json", R"({"format": 1, "objects": [
+      {"name": "Probe", "components": [{"type": "RunnerProbe"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Open", "components": [{"type": "UIRect", "position": [-300, 0]},
+          {"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]}]},
+        {"name": "Under", "components": [{"type": "UIRect"},
+          {"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]}]},
+        {"name": "Cover", "components": [{"type": "UIRect", "size": [300, 300]}, {"type": "PointerBlocker"}]},
+        {"name": "Off", "active": false, "children": [{"name": "Inner", "components": [{"type": "UIRect"},
+          {"type": "Button", "onClick": [{"target": "@Probe:RunnerProbe", "call": "Poke"}]}]}]},
+        {"name": "Stuck", "components": [{"type": "UIRect", "position": [300, 0]},
+          {"type": "Button", "interactable": false}]}]}]})");
+    struct Case {
+        const char* path;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Canvas/Open", 0, ""},
+        {"Canvas/Under", 1, "the button on 'Canvas/Under' is covered by 'Canvas/Cover'"},
+        {"Canvas/Off/Inner", 1, "the button on 'Canvas/Off/Inner' is not on screen"},
+        {"Canvas/Stuck", 1, "the button on 'Canvas/Stuck' does not take the pointer"},
+        {"Probe", 2, "object 'Probe' has no Button"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Sim({"--scene", "Ui", "--script",
+                              Write("click.json", std::string(R"([{"frames": 1}, {"click": ")") + c.path +
+                                                      R"("}, {"expect": "Probe:RunnerProbe.calls", "equals": 1}])")});
+        EXPECT_EQ(r.code, c.code) << c.path << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // A direct call still reaches a covered button's operation.
+    EXPECT_EQ(Sim({"--scene", "Ui", "--script", Write("call.json", R"([{"call": "Probe:RunnerProbe.Poke"},
+        {"expect": "Probe:RunnerProbe.calls", "equals": 1}])")}).code, 0);
+}
+
+TEST_F(RunnerTest, TheWallClockStartsAtNowRunsWithTheFramesAndTheClockStepMovesIt) {
+    Result r = Script(R"([
+        {"expect": "clock:utc", "equals": "2026-03-29T00:30:00.0000000Z"},
+        {"expect": "clock:offset", "equals": 3600},
+        {"frames": 64},
+        {"expect": "clock:utc", "equals": "2026-03-29T00:30:01.0000000Z"},
+        {"clock": {"advance": 3599}},
+        {"expect": "clock:utc", "equals": "2026-03-29T01:30:00.0000000Z"},
+        {"expect": "clock:offset", "equals": 7200},
+        {"clock": "2026-12-24T10:00:00Z", "tz": "UTC"},
+        {"expect": "clock:offset", "equals": 0},
+        {"clock": {"advance": -86400}},
+        {"expect": "clock:utc", "equals": "2026-12-23T10:00:00.0000000Z"}
+    ])", {"--now", "2026-03-29T00:30:00Z", "--tz", "Europe/Berlin", "--dt", "0.015625"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Script("[]", {"--now", "yesterday"}).code, 2);
+    EXPECT_EQ(Script("[]", {"--tz", "Mars/Olympus"}).code, 2);
+    r = Script(R"([{"clock": "2026-13-01T00:00:00Z"}])");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("\"clock\" takes an instant"), std::string::npos) << r.err;
+}
+
 } // namespace dt

@@ -17,9 +17,11 @@ class BalanceTest : public EngineTest {
 protected:
     RewardedVideoController& Load(const std::string& fields = "") {
         if (Find("Economy")) engine->DestroyImmediate(Find("Economy"));
-        LoadScene(R"([{"name": "Economy", "components": [{"type": "RewardedVideoController",
-                        "currencyLabel": "@Economy/Coins:TextLabel")" + fields + R"(}],
-                       "children": [{"name": "Coins", "components": [{"type": "TextLabel"}]}]}])");
+        LoadScene(R"([{"name": "Economy", "components": [{"type": "RewardedVideoController", "noLockItems": true,
+                        "currencyLabel": "@Economy/Coins:TextLabel", "rewardAmountLabel": "@Economy/Amount:TextLabel")" +
+                  fields + R"(}],
+                       "children": [{"name": "Coins", "components": [{"type": "TextLabel"}]},
+                                    {"name": "Amount", "components": [{"type": "TextLabel"}]}]}])");
         return *RewardedVideoController::Instance;
     }
     KeyValueStore& Store() { return SaveStore::Of(*engine); }

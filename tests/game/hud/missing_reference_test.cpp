@@ -61,7 +61,7 @@ TEST_F(MissingReferenceTest, OneErrorLineNamesObjectClassAndFieldAndTheLoopGoesO
          Guarded("SoundPlayer", "MuteSounds", [](SoundManagerBase& a) { a.MuteSounds(true); }),
          "SoundPlayer.MuteSounds on 'X': field 'sources' is not set"},
         {R"({"type": "RewardedVideoController"})", kFirstFrame,
-         "RewardedVideoController.OnCreate on 'X': field 'currencyLabel' is not set"},
+         "RewardedVideoController.OnCreate on 'X': field 'rewardAmountLabel' is not set"},
     };
     for (const Case& c : cases) {
         LoadScene(std::string(R"([{"name": "Other"},

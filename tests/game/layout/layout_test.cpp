@@ -3,7 +3,7 @@
 // the screen, and no text label's text overflows its rectangle. Screens are reached the way a
 // player reaches them (the same operations the buttons call), and failures name the widgets. A
 // dialog's backdrop that takes the pointer (a button that calls nothing) puts what lies under it
-// out of reach, so only what is drawn above it counts.
+// out of reach (as does a PointerBlocker's), so only what is drawn above it counts.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -59,24 +59,34 @@ protected:
             const std::string where = fmt::format("{} {}, {}x{}", scene_, screen, size.x, size.y);
             const glm::vec4 strip = AdOverlayView::BannerRect(size, false);
             const Box banner{{strip.x, strip.y}, {strip.x + strip.z, strip.y + strip.w}};
+            // Live buttons in drawing order; a blocker puts the ones drawn before it out of reach.
             std::vector<std::pair<std::string, Box>> buttons;
             for (const CanvasSystem::Placed& p : canvas.Layout(size)) {
                 SceneObject& obj = *p.object;
                 Box box;
                 if (!canvas.ScreenRect(obj, size, box.min, box.max)) continue;
-                const std::string name = obj.Path();
                 const Button* button = obj.GetComponent<Button>();
-                if (button && button->IsActiveAndEnabled() && button->interactable && IsCatcher(*button)) {
-                    // A modal backdrop: the buttons drawn before it are out of reach beneath it.
+                const PointerBlocker* blocker = obj.GetComponent<PointerBlocker>();
+                const bool live = button && button->IsActiveAndEnabled() && button->interactable;
+                if ((blocker && blocker->IsActiveAndEnabled()) || (live && IsCatcher(*button)))
                     std::erase_if(buttons, [&](const auto& entry) { return box.Overlaps(entry.second); });
-                } else if (button && button->IsActiveAndEnabled() && button->interactable) {
-                    if (box.min.x < -0.5f || box.min.y < -0.5f || box.max.x > size.x + 0.5f || box.max.y > size.y + 0.5f)
-                        ADD_FAILURE() << where << ": '" << name << "' is off the screen";
-                    if (box.Overlaps(banner)) ADD_FAILURE() << where << ": '" << name << "' is under the banner strip";
-                    for (const auto& [other, otherBox] : buttons)
-                        if (box.Overlaps(otherBox)) ADD_FAILURE() << where << ": '" << name << "' overlaps '" << other << "'";
-                    buttons.emplace_back(name, box);
-                }
+                else if (live)
+                    buttons.emplace_back(obj.Path(), box);
+            }
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                const auto& [name, box] = buttons[i];
+                if (box.min.x < -0.5f || box.min.y < -0.5f || box.max.x > size.x + 0.5f || box.max.y > size.y + 0.5f)
+                    ADD_FAILURE() << where << ": '" << name << "' is off the screen";
+                if (box.Overlaps(banner)) ADD_FAILURE() << where << ": '" << name << "' is under the banner strip";
+                for (std::size_t j = 0; j < i; ++j)
+                    if (box.Overlaps(buttons[j].second))
+                        ADD_FAILURE() << where << ": '" << name << "' overlaps '" << buttons[j].first << "'";
+            }
+            for (const CanvasSystem::Placed& p : canvas.Layout(size)) {
+                SceneObject& obj = *p.object;
+                Box box;
+                if (!canvas.ScreenRect(obj, size, box.min, box.max)) continue;
+                const std::string name = obj.Path();
                 if (const TextLabel* label = obj.GetComponent<TextLabel>(); label && label->IsActiveAndEnabled() && !label->text.empty()) {
                     const float px = glm::length(glm::vec2(p.toScreen[1]));
                     const glm::vec2 text = font.Measure(label->text, static_cast<float>(label->fontSize) * px);
