@@ -643,8 +643,8 @@ def select_screen():
     """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
         panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 1), anchor_max=(1, 1)),
-        label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -50), (760, 60), 44),
-        label("Level", "LEVEL", (0.5, 1), (0, -112), (760, 40), 26, (1, 0.85, 0.3, 1)),
+        label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -15), (760, 56), 42),
+        label("Level", "LEVEL", (0.5, 1), (0, -72), (760, 36), 24, (1, 0.85, 0.3, 1)),
         load_button("Back", "MainMenu", (0, 1), (30, -30), (140, 60), "BACK", (0.3, 0.32, 0.4, 0.95), font=24),
         obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))]),
         button("Left", (0.5, 0.5), (-380, 40), (110, 110), [call("@Game:VRSelect", "SwitchLeft")],
