@@ -1,9 +1,9 @@
-# Records a sim run, plays the replay back headless and compares the dumps byte for byte; then
-# checks that a replay with one input changed ends elsewhere, that a replay cut off in the middle
+# Records a sim run, plays the replay back headless and compares the dumps byte for byte; with
+# MORE set it then checks that a replay with one input changed ends elsewhere, that a replay cut off in the middle
 # of a line (a killed run) plays up to the cut, and that a replay from another program version or
 # of a changed scene is refused with a message naming the difference.
 # Variables: DRIVETOWN (the program), OUT (a scratch folder), SCRIPT, ARGS (the sim arguments,
-# ;-separated).
+# ;-separated), MORE (on: the checks after the round trip).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
@@ -24,6 +24,9 @@ endfunction()
 run_ok(sim ${ARGS} --script ${SCRIPT} --dump ${OUT}/recorded.json --record ${OUT}/run.replay)
 run_ok(replay ${OUT}/run.replay --headless --dump ${OUT}/replayed.json)
 expect_same(${OUT}/recorded.json ${OUT}/replayed.json "the replay does not reproduce the recorded run")
+if(NOT MORE)
+  return()
+endif()
 
 # One input changed: full throttle becomes half throttle the first time it is pressed.
 file(READ ${OUT}/run.replay tape)
