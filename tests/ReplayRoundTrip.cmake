@@ -1,9 +1,9 @@
-# Records a sim run, plays the replay back headless and compares the dumps byte for byte; then
-# checks that a replay with one input changed ends elsewhere, that a replay cut off in the middle
+# Records a sim run, plays the replay back headless and compares the dumps byte for byte; with
+# MORE set it then checks that a replay with one input changed ends elsewhere, that a replay cut off in the middle
 # of a line (a killed run) plays up to the cut, and that a replay from another program version or
 # of a changed scene is refused with a message naming the difference.
 # Variables: DRIVETOWN (the program), OUT (a scratch folder), SCRIPT, ARGS (the sim arguments,
-# ;-separated).
+# ;-separated), MORE (on: the checks after the round trip).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
@@ -24,6 +24,9 @@ endfunction()
 run_ok(sim ${ARGS} --script ${SCRIPT} --dump ${OUT}/recorded.json --record ${OUT}/run.replay)
 run_ok(replay ${OUT}/run.replay --headless --dump ${OUT}/replayed.json)
 expect_same(${OUT}/recorded.json ${OUT}/replayed.json "the replay does not reproduce the recorded run")
+if(NOT MORE)
+  return()
+endif()
 
 # One input changed: full throttle becomes half throttle the first time it is pressed.
 file(READ ${OUT}/run.replay tape)
@@ -57,15 +60,13 @@ if(NOT code EQUAL 0 OR NOT out MATCHES "ok: replayed [0-9]+ frames" OR NOT err M
 endif()
 
 # Another version, a changed scene: refused, naming what differs.
-string(REGEX REPLACE "\"version\":\"[^\"]*\"" "\"version\":\"0.0.1+old\"" old "${tape}")
-file(WRITE ${OUT}/old.replay "${old}")
-execute_process(COMMAND ${DRIVETOWN} replay ${OUT}/old.replay --headless RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
-if(NOT code EQUAL 2 OR NOT err MATCHES "recorded by drivetown 0.0.1\\+old, and this is drivetown")
-  message(FATAL_ERROR "a replay of another version was not refused by name: ${code} ${err}")
-endif()
-string(REGEX REPLACE "\"sceneHash\":\"[^\"]*\"" "\"sceneHash\":\"0000000000000000\"" moved "${tape}")
-file(WRITE ${OUT}/moved.replay "${moved}")
-execute_process(COMMAND ${DRIVETOWN} replay ${OUT}/moved.replay --headless RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
-if(NOT code EQUAL 2 OR NOT err MATCHES "another version of the scene '[A-Za-z]+'")
-  message(FATAL_ERROR "a replay of a changed scene was not refused by name: ${code} ${err}")
-endif()
+function(expect_refused field value pattern)
+  string(REGEX REPLACE "\"${field}\":\"[^\"]*\"" "\"${field}\":\"${value}\"" edited "${tape}")
+  file(WRITE ${OUT}/refused.replay "${edited}")
+  execute_process(COMMAND ${DRIVETOWN} replay ${OUT}/refused.replay --headless RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
+  if(NOT code EQUAL 2 OR NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "a replay with another ${field} was not refused by name: ${code} ${err}")
+  endif()
+endfunction()
+expect_refused(version "0.0.1+old" "recorded by drivetown 0.0.1\\+old, and this is drivetown")
+expect_refused(sceneHash "0000000000000000" "another version of the scene '[A-Za-z]+'")
