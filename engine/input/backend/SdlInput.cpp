@@ -157,9 +157,9 @@ void SdlInput::Apply() {
         if (value != last) Input::SetAxis(name, value);
         last = value;
     };
-    auto button = [](const char* name, bool held, bool& last) {
-        if (held != last) Input::SetButton(name, held);
-        last = held;
+    auto button = [](const char* name, bool down, bool& last) {
+        if (down != last) Input::SetButton(name, down);
+        last = down;
     };
     axis("steer", steer, last_.steer);
     axis("throttle", throttle, last_.throttle);
