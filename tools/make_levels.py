@@ -973,7 +973,8 @@ def game():
         comp("BestScore", scoreType="BestScore", Key="record", bestScoreLabel="@UI/EndGame/Best:TextLabel",
              currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
         comp("RewardedVideoController", **locks_economy()),
-        comp("PauseMenu", panel="@UI/Pause", pauseButton="@UI/HUD/Pause", hideWhilePaused="@UI/HUD"),
+        comp("PauseMenu", panel="@UI/Pause", pauseButton="@UI/HUD/Pause", hideWhilePaused="@UI/HUD",
+             showWhilePaused="@VehicleCamera/PauseSnow"),
     ] + shortcuts())
 
 
@@ -1015,7 +1016,7 @@ def vehicle_camera():
     """The chase camera rig. It picks its set-up by the screen's shape: HD for 16:10 and wider,
     Tablet (a taller view from higher and further back) for 4:3 and portrait screens. Under the
     harbour's water the view goes blue and foggy. Confetti in front of the lens waits for the
-    end-of-game panel and keeps falling while the game stands still."""
+    end-of-game panel and keeps falling while the game stands still; flakes drift behind the pause panel."""
     sky = [0.55, 0.75, 0.95, 1]
     return obj("VehicleCamera", [
         comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5),
@@ -1032,6 +1033,13 @@ def vehicle_camera():
                               coneAngle=55, radius=1.6, spin=240, seed=7),
                          comp("ParticleNoTimeScale")],
             position=(0, 1.2, 3.5), rotation=(-90, 0, 0)),
+        # Slow flakes behind the pause panel; they drift on unscaled time while the world stands still.
+        obj("PauseSnow", [comp("ParticleSystem", playOnAwake=True, looping=True, duration=4, rateOverTime=40,
+                               maxParticles=300, startLifetime=4, startSpeed=0.8, startSize=0.08, endSize=0.05,
+                               startColor=[0.85, 0.92, 1, 0.9], endColor=[0.6, 0.75, 1, 0.2], gravityModifier=0.05,
+                               coneAngle=70, radius=2.5, spin=90, seed=11),
+                          comp("ParticleNoTimeScale")],
+            position=(0, 2.4, 3.5), rotation=(90, 0, 0), active=False),
     ], position=(0, 3.2, -67.5))
 
 

@@ -8,6 +8,7 @@ void PauseMenu::Describe(TypeBuilder<PauseMenu>& type) {
     type.Field("panel", &PauseMenu::panel, Required);
     type.Field("pauseButton", &PauseMenu::pauseButton, Optional);
     type.Field("hideWhilePaused", &PauseMenu::hideWhilePaused, Optional);
+    type.Field("showWhilePaused", &PauseMenu::showWhilePaused, Optional);
     type.Field("isPaused", &PauseMenu::isPaused);
     type.Operation("Pause", &PauseMenu::Pause);
     type.Operation("Resume", &PauseMenu::Resume);
@@ -23,6 +24,7 @@ void PauseMenu::Pause() {
     Time::SetTimeScale(0);
     if (pauseButton) pauseButton->SetActive(false);
     if (hideWhilePaused) hideWhilePaused->SetActive(false);
+    if (showWhilePaused) showWhilePaused->SetActive(true);
 }
 
 void PauseMenu::Resume() {
@@ -31,6 +33,7 @@ void PauseMenu::Resume() {
     Time::SetTimeScale(savedTimeScale_);
     if (pauseButton) pauseButton->SetActive(true);
     if (hideWhilePaused) hideWhilePaused->SetActive(true);
+    if (showWhilePaused) showWhilePaused->SetActive(false);
     panel->SetActive(false);
 }
 

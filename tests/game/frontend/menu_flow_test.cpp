@@ -8,6 +8,7 @@
 #include "engine/store/SaveStore.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/Menu.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/frontend/PauseMenu.h"
 #include "game/frontend/SettingsPanel.h"
 #include "tests/support/EngineFixture.h"
@@ -93,6 +94,23 @@ TEST_F(EngineTest, PauseStopsTheWorldAndResumeGivesItsTimeScaleBack) {
     pause.Pause();
     engine->DestroyImmediate(Find("Game"));
     EXPECT_EQ(Time::TimeScale(), 1.0f);
+}
+
+TEST_F(EngineTest, ThePauseEffectShowsWithThePanelAndRunsWhileTheWorldStandsStill) {
+    LoadScene(R"([{"name": "Pause", "active": false},
+      {"name": "Snow", "active": false, "components": [
+        {"type": "ParticleSystem", "playOnAwake": true, "looping": true, "rateOverTime": 40, "startLifetime": 4},
+        {"type": "ParticleNoTimeScale"}]},
+      {"name": "Game", "components": [{"type": "PauseMenu", "panel": "@Pause", "showWhilePaused": "@Snow"}]}])");
+    Frames(1);
+    PauseMenu& pause = *Find("Game")->GetComponent<PauseMenu>();
+    pause.Pause();
+    EXPECT_TRUE(Find("Snow")->ActiveSelf());
+    Frames(30);   // half a second of real time at time scale 0
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_GT(Find("Snow")->GetComponent<ParticleSystem>()->ParticleCount(), 0);
+    pause.Resume();
+    EXPECT_FALSE(Find("Snow")->ActiveSelf());
 }
 
 TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
