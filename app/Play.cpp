@@ -2,6 +2,7 @@
 
 #include "app/AssetRootScope.h"
 #include "app/CommandLine.h"
+#include "app/WindowReplay.h"
 #include "engine/platform/GameWindow.h"
 #include <filesystem>
 
@@ -52,11 +53,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.after = o.after;
     w.stats = o.stats;
     w.fakeCameras = o.cameras;
-    const int code = RunGameWindow(w, out, err);
-    if (code == kWindowNoDisplay)
-        err << "drivetown: to play headless, run: drivetown sim --scene " << (IsScenePath(w.scene) ? "Sandbox" : w.scene)
-            << " (see docs/sim.md)\n";
-    return code;
+    auto recorder = std::make_shared<std::unique_ptr<ReplayRecorder>>();
+    if (!o.record.empty()) RecordWindowRun(w, o.record, recorder, err);
+    return RunGameWindow(w, out, err);
 }
 
 } // namespace dt

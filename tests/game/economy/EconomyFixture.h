@@ -79,7 +79,7 @@ protected:
         if (clockSet) WallClock::Set(now);
     }
     static std::string ScratchFile(const std::string& name) {
-        const std::string path = "/tmp/dt-economy-" + std::to_string(::getpid()) + "-" + name + ".db";
+        const std::string path = std::string(DRIVETOWN_TEST_SCRATCH) + "/economy-" + std::to_string(::getpid()) + "-" + name + ".db";
         std::remove(path.c_str());
         return path;
     }
