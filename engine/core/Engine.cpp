@@ -269,6 +269,7 @@ void Engine::DestroyTree(SceneObject* root) {
         auto& siblings = parent->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform_), siblings.end());
         root->transform_->parent_ = nullptr;
+        root->transform_->Changed();
     }
     // Children before parents. Memory is freed at the end of the frame, so a callback that
     // destroyed its own object can still return safely; handles die now.
