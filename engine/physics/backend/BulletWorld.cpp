@@ -204,13 +204,13 @@ void PhysicsWorld::Impl::PlaceStaticColliders(Body& b) {
 }
 
 void PhysicsWorld::Impl::SyncTriggers() {
-    for (ColliderId id : triggerIds) {
-        Collider* c = FindCollider(id);
-        if (!c) continue;
-        Body* b = FindBody(c->body);
-        if (!b || !b->rigid) continue;
-        c->object->setWorldTransform(ObjectTransform(*b) * Translation(c->desc.shape.centre));
-    }
+    for (Collider* c : movingTriggers)
+        c->object->setWorldTransform(ObjectTransform(*c->owner) * Translation(c->desc.shape.centre));
+}
+
+void PhysicsWorld::Impl::ForgetTrigger(const Collider* c) {
+    triggers.erase(std::remove(triggers.begin(), triggers.end(), c), triggers.end());
+    movingTriggers.erase(std::remove(movingTriggers.begin(), movingTriggers.end(), c), movingTriggers.end());
 }
 
 ColliderId PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int childIndex) const {
@@ -230,9 +230,8 @@ ColliderId PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int c
 void PhysicsWorld::Impl::CollectTriggerEvents() {
     std::set<std::pair<ColliderId, ColliderId>> now;
     btManifoldArray manifolds;
-    for (ColliderId id : triggerIds) {
-        Collider* c = FindCollider(id);
-        if (!c) continue;
+    for (Collider* c : triggers) {
+        const ColliderId id = c->id;
         auto* ghost = static_cast<btPairCachingGhostObject*>(c->object.get());
         btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
@@ -301,8 +300,7 @@ void PhysicsWorld::Impl::CollectContactEvents() {
             // The solver has already stopped the bodies; report how fast they were closing.
             auto before = [this](const btCollisionObject* o) {
                 if (o->getUserIndex() != TagBody) return btVector3(0, 0, 0);
-                auto it = preStepVelocity.find(static_cast<const Body*>(o->getUserPointer())->id);
-                return it == preStepVelocity.end() ? btVector3(0, 0, 0) : it->second;
+                return static_cast<const Body*>(o->getUserPointer())->preStepVelocity;
             };
             e.relativeVelocity = FromBt(before(o0) - before(o1));
             contactEvents.push_back(e);
@@ -346,9 +344,7 @@ void PhysicsWorld::Step() {
     m.triggerEvents.clear();
     m.contactEvents.clear();
     m.SyncTriggers();
-    m.preStepVelocity.clear();
-    for (auto& [id, b] : m.bodies)
-        if (b->rigid) m.preStepVelocity.emplace(id, b->rigid->getLinearVelocity());
+    for (Impl::Body* b : m.rigidBodies) b->preStepVelocity = b->rigid->getLinearVelocity();
     m.world->stepSimulation(m.desc.fixedStep, 0);
     m.CollectTriggerEvents();
     m.CollectContactEvents();
@@ -380,6 +376,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
         b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
         m.UpdateMassProps(*b);
         m.AddRigidToWorld(*b);
+        m.rigidBodies.push_back(b.get());
     }
     BodyId id = b->id;
     m.bodies.emplace(id, std::move(b));
@@ -403,10 +400,11 @@ void PhysicsWorld::DestroyBody(BodyId id) {
         if (!c) continue;
         if (c->object) m.world->removeCollisionObject(c->object.get());
         m.ForgetCollider(cid);
-        m.triggerIds.erase(cid);
+        m.ForgetTrigger(c);
         m.colliders.erase(cid);
     }
     m.RemoveRigidFromWorld(*b);
+    m.rigidBodies.erase(std::remove(m.rigidBodies.begin(), m.rigidBodies.end(), b), m.rigidBodies.end());
     m.bodies.erase(id);
 }
 
@@ -422,6 +420,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDesc& d) {
     auto c = std::make_unique<Impl::Collider>();
     c->id = m.NewId();
     c->body = body;
+    c->owner = b;
     c->desc = d;
     c->shape = std::move(shape);
     ColliderId id = c->id;
@@ -441,7 +440,8 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDesc& d) {
         int group = b->rigid ? GroupMovingTrigger : GroupTrigger;
         ref.object = std::move(ghost);
         m.world->addCollisionObject(ref.object.get(), group, MaskOf(group));
-        m.triggerIds.insert(id);
+        m.triggers.push_back(&ref);
+        if (b->rigid) m.movingTriggers.push_back(&ref);
     } else if (!b->rigid) {
         auto obj = std::make_unique<btCollisionObject>();
         obj->setCollisionShape(ref.shape.get());
@@ -474,7 +474,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
     m.ForgetCollider(id);
     // Rebuild the compound before the shape goes, so no child points at a freed shape.
     if (b && child) m.RebuildCompound(*b);
-    m.triggerIds.erase(id);
+    m.ForgetTrigger(c);
     m.colliders.erase(id);
 }
 

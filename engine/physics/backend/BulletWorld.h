@@ -38,6 +38,7 @@ public:
 };
 
 struct PhysicsWorld::Impl {
+    struct Body;
     struct Collider {
         ColliderId id = 0;
         BodyId body = 0;
@@ -47,6 +48,7 @@ struct PhysicsWorld::Impl {
         // collider that is a child of its body's compound.
         std::unique_ptr<btCollisionObject> object;
         int childIndex = -1;
+        Body* owner = nullptr;   // the body it is on (lives as long as the collider)
     };
 
     struct Body {
@@ -60,6 +62,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> rigid;  // dynamic or kinematic bodies only
         bool inWorld = false;
+        btVector3 preStepVelocity{0, 0, 0};  // linear velocity as the last step began
     };
 
     WorldDesc desc;
@@ -73,7 +76,9 @@ struct PhysicsWorld::Impl {
 
     std::map<BodyId, std::unique_ptr<Body>> bodies;
     std::map<ColliderId, std::unique_ptr<Collider>> colliders;
-    std::set<ColliderId> triggerIds;
+    std::vector<Collider*> triggers;         // every trigger collider
+    std::vector<Collider*> movingTriggers;   // those carried by a moving body, placed every step
+    std::vector<Body*> rigidBodies;          // bodies with a Bullet rigid body
     std::uint32_t nextId = 1;
     std::uint64_t steps = 0;
 
@@ -84,7 +89,6 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> contactEvents;
 
     std::vector<VehicleLink*> vehicles;
-    std::map<BodyId, btVector3> preStepVelocity;   // linear velocities as the last step began
 
     explicit Impl(const WorldDesc& d);
     ~Impl();
@@ -104,6 +108,7 @@ struct PhysicsWorld::Impl {
     void CollectContactEvents();
     ColliderId ColliderOf(const btCollisionObject* object, int childIndex) const;
     void ForgetCollider(ColliderId id);
+    void ForgetTrigger(const Collider* c);
 };
 
 } // namespace dt
