@@ -128,7 +128,7 @@ bool IsScenePath(const std::string& scene) {
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
-                       "--ads-config", "--size", "--cameras", "--now", "--tz"},
+                       "--ads-config", "--size", "--cameras", "--now", "--tz", "--record"},
                 {"--durable"});
     if (!r.Read(error)) return false;
     out.help = r.help;
@@ -150,7 +150,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
     };
     if (!text("--scene", out.scene) || !text("--script", out.script) || !text("--save", out.save) ||
         !text("--dump", out.dump) || !text("--assets", out.assets) || !text("--ads-config", out.adsConfig) ||
-        !text("--now", out.now) || !text("--tz", out.tz))
+        !text("--now", out.now) || !text("--tz", out.tz) || !text("--record", out.record))
         return false;
     if (out.scene.empty()) {
         error = "--scene NAME_OR_FILE is required";
@@ -212,7 +212,7 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, 
 
 bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
     ArgReader r(args, {"--assets", "--scene", "--save", "--seed", "--size", "--screenshot", "--after", "--ads-config",
-                       "--cameras"},
+                       "--cameras", "--record"},
                 {"--fullscreen", "--mute", "--stats", "--durable", "--no-save"});
     if (!r.Read(error)) return false;
     out.help = r.help;
@@ -222,7 +222,7 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
     }
     for (auto [name, field] : {std::pair{"--assets", &out.assets}, std::pair{"--scene", &out.scene},
                                std::pair{"--save", &out.save}, std::pair{"--screenshot", &out.screenshot},
-                               std::pair{"--ads-config", &out.adsConfig}})
+                               std::pair{"--ads-config", &out.adsConfig}, std::pair{"--record", &out.record}})
         if (const std::string* v = r.Get(name)) {
             if (v->empty()) {
                 error = std::string(name) + " needs a value";
@@ -256,10 +256,26 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
     return true;
 }
 
+bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& out, std::string& error) {
+    ArgReader r(args, {"--dump", "--assets"}, {"--headless"});
+    if (!r.Read(error)) return false;
+    out.help = r.help;
+    if (out.help) return true;
+    out.headless = r.values.count("--headless") > 0;
+    if (const std::string* v = r.Get("--dump")) out.dump = *v;
+    if (const std::string* v = r.Get("--assets")) out.assets = *v;
+    if (r.positional.size() != 1) {
+        error = r.positional.empty() ? "name the replay file" : "unexpected argument '" + r.positional[1] + "'";
+        return false;
+    }
+    out.file = r.positional.front();
+    return true;
+}
+
 const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
            "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
-           "                     [--size WxH] [--cameras N] [--durable]\n"
+           "                     [--size WxH] [--cameras N] [--durable] [--record FILE]\n"
            "                     [--now YYYY-MM-DDTHH:MM:SSZ] [--tz ZONE]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
@@ -275,10 +291,12 @@ const char* CheckUsage() {
 const char* MainUsage() {
     return "usage: drivetown [play] [--scene NAME] [--save FILE] [--seed N] [--size WxH] [--fullscreen] [--mute]\n"
            "                        [--screenshot FILE [--after SECONDS]] [--stats] [--assets DIR] [--ads-config FILE]\n"
-           "                        [--cameras N] [--durable | --no-save]\n"
+           "                        [--cameras N] [--durable | --no-save] [--record FILE]\n"
            "                                                              start the game\n"
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
-           "       drivetown check SCENE...              validate scenes\n";
+           "       drivetown check SCENE...              validate scenes\n"
+           "       drivetown replay FILE [--headless] [--dump OUT] [--assets DIR]\n"
+           "                                                              play back a recorded run\n";
 }
 
 } // namespace dt

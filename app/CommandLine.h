@@ -18,6 +18,7 @@ struct SimOptions {
     std::string script;   // "" = no script
     std::string save;     // "" = a fresh in-memory store
     std::string dump;     // "" = no dump
+    std::string record;   // "" = no replay written
     std::string assets;   // "" = the default asset root
     std::string adsConfig;   // "" = assets/config/ads.json
     std::string now;         // the UTC instant the wall clock starts at; "" = a fixed default, "system"
@@ -50,6 +51,7 @@ struct PlayOptions {
     bool fullscreen = false, mute = false, stats = false;
     bool durable = false;             // every save flushed to the disk
     bool noSave = false;              // nothing is saved (another copy of the game has the save)
+    std::string record;               // "" = no replay written
     bool help = false;
 };
 
@@ -58,6 +60,15 @@ struct PlayOptions {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error);
 bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error);
 bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error);
+
+struct ReplayOptions {
+    std::string file;
+    std::string dump;
+    std::string assets;
+    bool headless = false;
+    bool help = false;
+};
+bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& out, std::string& error);
 
 const char* SimUsage();
 const char* CheckUsage();

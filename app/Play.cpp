@@ -2,6 +2,7 @@
 
 #include "app/AssetRootScope.h"
 #include "app/CommandLine.h"
+#include "app/WindowReplay.h"
 #include "engine/platform/GameWindow.h"
 #include <filesystem>
 
@@ -52,6 +53,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.after = o.after;
     w.stats = o.stats;
     w.fakeCameras = o.cameras;
+    auto recorder = std::make_shared<std::unique_ptr<ReplayRecorder>>();
+    if (!o.record.empty()) RecordWindowRun(w, o.record, recorder, err);
+    // The window says in its one line that there is no display and how to run headless.
     return RunGameWindow(w, out, err);
 }
 

@@ -12,6 +12,7 @@
 #include "app/RunLimits.h"
 #include "app/HeadlessPlatform.h"
 #include "app/PointerClick.h"
+#include "app/Replay.h"
 #include "app/SimClock.h"
 #include "engine/adsdk/AdSdkConfig.h"
 #include "engine/core/JsonFile.h"
@@ -30,6 +31,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/StateDump.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/platform/WallClock.h"
 #include "engine/ui/Widgets.h"
 
 namespace dt {
@@ -59,11 +61,34 @@ private:
 
 class Run {
 public:
-    Run(Engine& engine, const SimOptions& options) : engine_(engine), options_(options) {}
+    Run(Engine& engine, const SimOptions& options, ReplayRecorder* recorder)
+        : engine_(engine), options_(options), recorder_(recorder) {}
 
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine_.Frame(options_.dt);
-        frames_ += count;   // at most 2^31 a step: a 64-bit count cannot overflow
+        for (int i = 0; i < count; ++i) Frame(options_.dt);
+    }
+
+    void Frame(float dt) {
+        if (recorder_) recorder_->BeforeFrame(dt);
+        engine_.Frame(dt);
+        if (recorder_) recorder_->AfterFrame();
+        ++frames_;
+    }
+
+    // Runs a step; one that acts on the game (not a wait, a check or held input, which the
+    // recorder sees as input) goes into the replay.
+    std::optional<std::string> Record(const Step& s) {
+        const bool acts = s.kind != StepKind::Frames && s.kind != StepKind::Seconds && s.kind != StepKind::Expect &&
+                          s.kind != StepKind::Input;
+        if (!recorder_ || !acts) return Do(s);
+        std::optional<std::string> result;
+        recorder_->Dispatch(Json::array({"s", s.json}), [&] { result = Do(s); });
+        return result;
+    }
+
+    // Plays back the events that came before a recorded frame.
+    void Replay(const Json& events) {
+        ApplyReplayEvents(engine_, events, [this](const Json& step) { DoRecorded(step); });
     }
 
     // Frames whose unscaled time adds up to `seconds` (the last one may overshoot by less than
@@ -119,6 +144,9 @@ public:
         return std::nullopt;
     }
 
+    // A recorded step again; a refused click did nothing then either.
+    void DoRecorded(const Json& step) { Do(ParseScript(Json::array({step})).front()); }
+
     long long FramesRun() const { return frames_; }
     int Expectations() const { return expectations_; }
 
@@ -157,6 +185,7 @@ private:
 
     Engine& engine_;
     const SimOptions& options_;
+    ReplayRecorder* recorder_;
     long long frames_ = 0;
     int expectations_ = 0;
 };
@@ -217,6 +246,12 @@ bool WriteDump(Engine& engine, const std::string& path, std::ostream& err) {
 
 } // namespace
 
+void PlayRecordedStep(Engine& engine, const Json& step, float dt) {
+    SimOptions options;
+    options.dt = dt;
+    Run(engine, options, nullptr).DoRecorded(step);
+}
+
 int RunSim(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     SimOptions options;
     std::string error;
@@ -231,7 +266,7 @@ int RunSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return RunSim(options, out, err);
 }
 
-int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err, const ReplayTape* tape) {
     AssetRootScope assets(o.assets);
     if (!assets.Ok()) {
         err << kPrefix << "--assets '" << Printable(o.assets) << "' is not a folder\n";
@@ -268,16 +303,52 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << kPrefix << clockError << "\n";
         return SimBadInput;
     }
+    if (tape) FillStore(engine, tape->header.value("store", Json::object()));
+    const Json startStore = o.record.empty() ? Json() : StoreContents(engine);
+    // A recorded run reads no clock but its own: "--now system" starts it at the computer's time.
+    if (!o.record.empty() && !WallClock::IsSet()) WallClock::Set(WallClock::NowUtc());
+    const int64_t startInstant = WallClock::NowUtc();
     SceneManager::Get().SetWaitForWorker(true);
     if (!LoadInitialScene(o, err)) return SimBadInput;
 
-    Run run(engine, o);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!o.record.empty()) {
+        Json header = ReplayHeader("sim", o.scene);
+        header["seed"] = o.seed;
+        header["dt"] = o.dt;
+        header["size"] = {o.display.width, o.display.height};
+        header["cameras"] = o.display.cameras;
+        header["now"] = WallClock::FormatUtc(startInstant);
+        header["tz"] = o.tz;
+        header["adsConfig"] = o.adsConfig;
+        header["store"] = startStore;
+        std::string recordError;
+        recorder = ReplayRecorder::Open(o.record, header, recordError);
+        if (!recorder) {
+            err << kPrefix << Printable(recordError) << "\n";
+            return SimBadInput;
+        }
+    }
+
+    Run run(engine, o, recorder.get());
+    if (tape) {
+        try {
+            for (const ReplayFrame& frame : tape->frames) {
+                run.Replay(frame.events);
+                run.Frame(frame.dt);
+            }
+            run.Replay(tape->trailing);
+        } catch (const std::exception& e) {
+            err << kPrefix << "the replay does not fit this run: " << Printable(e.what()) << "\n";
+            return SimBadInput;
+        }
+    }
     int code = SimPassed;
     const std::string where = o.script.empty() ? std::string() : Printable(o.script) + ": ";
     for (size_t i = 0; i < steps.size() && code == SimPassed; ++i) {
         const std::string label = "step " + std::to_string(i + 1) + " (" + steps[i].key + ")";
         try {
-            if (auto failure = run.Do(steps[i])) {
+            if (auto failure = run.Record(steps[i])) {
                 err << kPrefix << where << "step " << i + 1 << " failed: " << Printable(*failure) << "\n";
                 code = SimFailed;
             }
@@ -293,9 +364,12 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         if (o.frames) run.Frames(*o.frames);
         if (o.seconds) run.Seconds(*o.seconds);
     }
+    recorder.reset();          // the events after the last frame go in before the file closes
     Log::FlushRepeats(true);   // the dump shows every repeat counted so far
     if (!o.dump.empty() && !WriteDump(engine, o.dump, err)) code = SimBadInput;
-    if (code == SimPassed)
+    if (code == SimPassed && tape)
+        out << "ok: replayed " << run.FramesRun() << " frame" << (run.FramesRun() == 1 ? "" : "s") << "\n";
+    else if (code == SimPassed)
         out << "ok: " << steps.size() << " step" << (steps.size() == 1 ? "" : "s") << ", " << run.Expectations()
             << " expectation" << (run.Expectations() == 1 ? "" : "s") << " held, " << run.FramesRun() << " frame"
             << (run.FramesRun() == 1 ? "" : "s") << "\n";

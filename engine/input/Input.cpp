@@ -15,6 +15,10 @@ struct InputState {
     std::map<std::string, long long, std::less<>> pressedAt;   // frame count when the last press came
     bool accelerometer = false;
 };
+Input::Observer& Watcher() {
+    static Input::Observer observer;
+    return observer;
+}
 InputState& S() {
     static InputState state;
     return state;
@@ -29,6 +33,7 @@ float Input::GetAxis(const std::string& name) {
 void Input::SetAxis(const std::string& name, float value) {
     if (!std::isfinite(value)) value = 0.0f;
     S().axes[name] = std::clamp(value, -1.0f, 1.0f);
+    if (Watcher()) Watcher()(name, false, S().axes[name]);
 }
 
 bool Input::GetButton(const std::string& name) { return S().held.count(name) > 0; }
@@ -42,6 +47,7 @@ void Input::SetButton(const std::string& name, bool held) {
     if (held && !s.held.count(name)) s.pressedAt[name] = Time::FrameCount();
     if (held) s.held.insert(name);
     else s.held.erase(name);
+    if (Watcher()) Watcher()(name, true, held ? 1.0f : 0.0f);
 }
 
 void Input::Tap(const std::string& name) { S().pressedAt[name] = Time::FrameCount(); }
@@ -49,5 +55,6 @@ void Input::Tap(const std::string& name) { S().pressedAt[name] = Time::FrameCoun
 void Input::Reset() { S() = InputState{}; }
 bool Input::HasAccelerometer() { return S().accelerometer; }
 void Input::SetHasAccelerometer(bool has) { S().accelerometer = has; }
+void Input::SetObserver(Observer observer) { Watcher() = std::move(observer); }
 
 } // namespace dt

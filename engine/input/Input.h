@@ -1,6 +1,7 @@
 #pragma once
 // Named input axes and buttons. Backends (the SDL devices, the runner's scripted input) write
 // them; game code reads them. Axes: "steer", "throttle", "brake", "handbrake", "tiltX", "tiltY".
+#include <functional>
 #include <string>
 
 namespace dt {
@@ -20,6 +21,11 @@ public:
     // Whether the device reports an accelerometer (tilt steering).
     static bool HasAccelerometer();
     static void SetHasAccelerometer(bool has);
+
+    // Sees every SetAxis and SetButton call as it is made (a replay recorder); none by default.
+    // Reset leaves it in place.
+    using Observer = std::function<void(const std::string& name, bool isButton, float value)>;
+    static void SetObserver(Observer observer);
 };
 
 } // namespace dt

@@ -32,6 +32,22 @@ struct GameWindowOptions {
     // Called before every frame with the seconds of real time since the first one (tests and
     // benchmarks press buttons here).
     std::function<void(Engine&, double seconds)> everyFrame;
+    // For replays. `tap` set: it is told each frame's delta and the pointer events (the route
+    // call delivers one to the game), focus losses and size changes. `feed` set: it gives each
+    // frame's delta and input in place of the clock and the devices; nullopt ends the run.
+    struct Tap {
+        std::function<void(Engine&)> started;    // the store is open, the scene not loaded yet
+        std::function<void(Engine&)> finished;   // the last frame has run
+        std::function<void(long long id, float x, float y, bool down, const std::function<void()>& route)> pointer;
+        std::function<void()> released;
+        std::function<void(int width, int height)> resized;
+        std::function<void(float delta)> beforeFrame;
+        std::function<void()> afterFrame;
+    } tap;
+    std::function<std::optional<float>(Engine&)> feed;
+    // A scene load swaps in at the frame after it is asked for, however long the file takes to
+    // read (replays need this: otherwise the swap frame depends on the worker thread's timing).
+    bool waitForLoads = false;
 };
 
 // Exit codes of RunGameWindow.

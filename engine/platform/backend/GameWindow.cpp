@@ -23,6 +23,7 @@
 #include "engine/ui/SaveProblemView.h"
 #include "engine/ui/backend/AdOverlayView.h"
 #include "engine/ui/backend/CanvasSystem.h"
+#include "engine/ui/backend/PointerRoute.h"
 
 #include <SDL.h>
 
@@ -155,12 +156,11 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             Log::Info("Audio: " + error + "; the game runs silent");
         }
         auto& adView = AdOverlayView::Of(engine);
-        SdlInput input([&canvas, &adView, &renderer](long long id, glm::vec2 pixel, bool down) {
-            // A full-screen advert takes every pointer until it closes.
-            if (down && adView.PointerDown(pixel, glm::vec2(renderer->DrawableSize()))) return;
-            if (adView.TakesInput()) return;
-            if (down) canvas.PointerDown(id, pixel);
-            else canvas.PointerUp(id, pixel);
+        const auto& tap = options.tap;
+        SdlInput input([&engine, &renderer, &tap](long long id, glm::vec2 pixel, bool down) {
+            auto route = [&] { RoutePointer(engine, id, pixel, down, glm::vec2(renderer->DrawableSize())); };
+            if (tap.pointer) tap.pointer(id, pixel.x, pixel.y, down, route);
+            else route();
         });
         input.OnPointerMove([&canvas, &adView](long long id, glm::vec2 pixel) {
             if (!adView.TakesInput()) canvas.PointerMove(id, pixel);
@@ -169,9 +169,10 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
         Screen::SetSize(drawable.x, drawable.y);
         Screen::SetSleepTimeout(Screen::NeverSleep);
         UseDesktopPlatform(options);
+        if (tap.started) tap.started(engine);
 
         auto& scenes = SceneManager::Get();
-        scenes.SetWaitForWorker(false);
+        scenes.SetWaitForWorker(options.waitForLoads);
         std::vector<DataError> errors;
         const bool loaded = IsPath(options.scene) ? scenes.LoadFile(options.scene, &errors) : scenes.LoadNow(options.scene, &errors);
         if (!loaded) {
@@ -194,14 +195,17 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) running = false;
                 if (e.type == SDL_WINDOWEVENT) {
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // A replay keeps the screen it was recorded on: its pointers hit that layout.
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !options.feed) {
                         const glm::ivec2 d = renderer->DrawableSize();
                         Screen::SetSize(d.x, d.y);
+                        if (tap.resized) tap.resized(d.x, d.y);
                     }
                     // A screenshot run never stops for focus: nobody is there to give it back.
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options.screenshot.empty()) {
                         focused = false;
                         audio.SetPaused(true);
+                        if (tap.released) tap.released();
                         canvas.ReleaseAll();
                         input.ReleaseAll();
                         // Scenes that bind "focus" (the levels' pause) see it as one press.
@@ -213,7 +217,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                         last = Clock::now();
                     }
                 }
-                input.Handle(e, WindowSize(renderer->Window()), renderer->DrawableSize());
+                if (!options.feed) input.Handle(e, WindowSize(renderer->Window()), renderer->DrawableSize());
             }
             if (!running) break;
             if (!focused) {
@@ -223,18 +227,24 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             if (Screen::SleepTimeout() == Screen::NeverSleep) SDL_DisableScreenSaver();
             else SDL_EnableScreenSaver();
 
+            // A replay's input for this frame comes in where the devices' would.
+            std::optional<float> fed;
+            if (options.feed && !(fed = options.feed(engine))) break;
             if (adView.TakesInput()) {
                 // Nothing reaches the game while an advert is on screen.
                 canvas.ReleaseAll();
-                input.ReleaseAll();
-            } else {
+                if (!options.feed) input.ReleaseAll();
+            } else if (!options.feed) {
                 input.Apply();
             }
             if (options.everyFrame) options.everyFrame(engine, std::chrono::duration<double>(Clock::now() - start).count());
             const auto now = Clock::now();
-            const float delta = std::chrono::duration<float>(now - last).count();
+            float delta = std::chrono::duration<float>(now - last).count();
             last = now;
+            if (fed) delta = *fed;
+            if (tap.beforeFrame) tap.beforeFrame(delta);
             engine.Frame(delta);
+            if (tap.afterFrame) tap.afterFrame();
             frameSeconds += std::chrono::duration<double>(Clock::now() - now).count();
             if (const Camera* main = Camera::Main().Get(); main && audio.Output())
                 audio.Output()->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
@@ -258,6 +268,7 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                 if (spent < framePeriod) SDL_Delay(static_cast<Uint32>((framePeriod - spent) * 1000.0));
             }
         }
+        if (tap.finished) tap.finished(engine);
         if (options.stats) {
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             out << "drivetown: " << frames << " frames in " << seconds << " s, " << (seconds > 0 ? frames / seconds : 0.0)

@@ -30,7 +30,7 @@ const std::map<std::string, int> kEngineLayers = {
 
 // Scene and runner plumbing that hands JSON documents around; no component includes these.
 const std::vector<std::string> kJsonHeaders = {
-        "engine/scene/SceneLoader.h", "engine/scene/InstanceEdits.h", "engine/scene/StateDump.h", "engine/scene/RunnerExtensions.h", "app/Script.h"};
+        "engine/scene/SceneLoader.h", "engine/scene/InstanceEdits.h", "engine/scene/StateDump.h", "engine/scene/RunnerExtensions.h", "app/Script.h", "app/SimRunner.h", "app/Replay.h"};
 
 struct Include {
     std::string file;   // relative to the source root
