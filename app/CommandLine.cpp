@@ -297,7 +297,8 @@ const char* MainUsage() {
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n"
            "       drivetown replay FILE [--headless] [--dump OUT] [--assets DIR]\n"
-           "                                                              play back a recorded run\n";
+           "                                                              play back a recorded run\n"
+           "       drivetown demo [--scene NAME]         the autopilot plays in the window; any key or touch takes over\n";
 }
 
 } // namespace dt
