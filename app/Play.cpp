@@ -55,11 +55,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.fakeCameras = o.cameras;
     auto recorder = std::make_shared<std::unique_ptr<ReplayRecorder>>();
     if (!o.record.empty()) RecordWindowRun(w, o.record, recorder, err);
-    const int code = RunGameWindow(w, out, err);
-    if (code == kWindowNoDisplay)
-        err << "drivetown: to play headless, run: drivetown sim --scene " << (IsScenePath(w.scene) ? "Sandbox" : w.scene)
-            << " (see docs/sim.md)\n";
-    return code;
+    return RunGameWindow(w, out, err);
 }
 
 } // namespace dt

@@ -28,7 +28,7 @@ const std::map<std::string, StepSpec>& BuiltinSteps() {
         {"frames", {StepKind::Frames, {}}},
         {"seconds", {StepKind::Seconds, {}}},
         {"click", {StepKind::Click, {}}},
-        {"call", {StepKind::Call, {}}},
+        {"call", {StepKind::Call, {"value"}}},
         {"set", {StepKind::Set, {"value"}}},
         {"input", {StepKind::Input, {}}},
         {"move", {StepKind::Move, {"position", "rotation"}}},
@@ -233,7 +233,14 @@ void ParseBuiltin(Step& s, const Json& j) {
         if (s.seconds > kMaxRunSeconds) Fail(fmt::format("\"seconds\" is at most {} (two days)", kMaxRunSeconds));
         break;
     case StepKind::Click: s.path = RequireString(v, "the path"); break;
-    case StepKind::Call: s.member = ParseOperationPath(RequireString(v, "\"call\"")); break;
+    case StepKind::Call:
+        s.member = ParseOperationPath(RequireString(v, "\"call\""));
+        if (j.contains("value")) {
+            if (!j["value"].is_number() && !j["value"].is_boolean() && !j["value"].is_string())
+                Fail("\"call\"'s \"value\" is the operation's argument: a number, true or false, or a text");
+            s.value = j["value"];
+        }
+        break;
     case StepKind::Set:
         s.member = ParseFieldPath(RequireString(v, "\"set\""));
         if (!j.contains("value")) Fail("\"set\" needs a \"value\"");
@@ -320,7 +327,7 @@ const std::vector<std::string>& ScriptAxes() {
 }
 
 const std::vector<std::string>& ScriptButtons() {
-    static const std::vector<std::string> buttons = {"camera", "reset", "back"};
+    static const std::vector<std::string> buttons = {"camera", "reset", "back", "pause", "ignition", "focus"};
     return buttons;
 }
 

@@ -111,7 +111,11 @@ public:
             break;
         case StepKind::Call: {
             Component& c = RequireComponent(engine_, s.member);
-            Engine::CallOperation(c, s.member.member);
+            OperationArg arg;
+            if (s.value.is_boolean()) arg = OperationArg::Flag(s.value.get<bool>());
+            else if (s.value.is_number()) arg = OperationArg::Number(s.value.get<float>());
+            else if (s.value.is_string()) arg = OperationArg::Text(s.value.get<std::string>());
+            Engine::CallOperation(c, s.member.member, arg);
             break;
         }
         case StepKind::Set: Set(s.member, s.value); break;

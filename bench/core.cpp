@@ -1,6 +1,7 @@
 // Frame dispatch and scene loading of the engine core, each next to its plain baseline.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,44 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_PlainVirtualLoop);
+
+// A component with no callbacks, as most of a level's behaviours are (renderers, colliders).
+class Idle : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Idle>&) {}
+};
+DT_REGISTER_COMPONENT(Idle)
+
+// A level's mix: one behaviour in four does work in Update, the rest override nothing. The engine
+// frame is timed beside a bare loop of virtual Update calls on the working ones, alternately.
+void BM_DispatchVsVirtualLoop(benchmark::State& state) {
+    Log::SetEcho(false);
+    Engine engine;
+    std::vector<Behaviour*> working;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        SceneObject* o = engine.CreateObject("S");
+        if (i % 4 == 0) working.push_back(o->AddComponent<Spinner>());
+        else o->AddComponent<Idle>();
+    }
+    engine.Frame(1.0f / 60.0f);
+    double engineSum = 0, bareSum = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        engine.Frame(0.0f);
+        auto t1 = std::chrono::steady_clock::now();
+        for (Behaviour* b : working) b->Update();
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        const double e = std::chrono::duration<double>(t1 - t0).count();
+        engineSum += e;
+        bareSum += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(e);
+    }
+    state.counters["bare_us"] = bareSum / static_cast<double>(state.iterations()) * 1e6;
+    state.counters["ratio"] = engineSum / bareSum;
+}
+BENCHMARK(BM_DispatchVsVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 std::string SceneText() {
     Json objects = Json::array();

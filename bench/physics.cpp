@@ -1,13 +1,23 @@
 // Physics with many vehicles: one fixed step of a city-sized ground with 500 static boxes and
-// 50 AI cars driving a loop (per step and per car), and 10,000 downward ray casts.
+// AI cars driving a loop (per step and per car), 10,000 downward ray casts, and the same city
+// built straight on Bullet in this binary, stepped beside the engine so the ratio shows what the
+// engine adds. A whole level frame (cars, loose props, spinning pick-up triggers) is paired the
+// same way with the bare physics of the same bodies.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/SceneLoader.h"
@@ -22,12 +32,36 @@ std::string Vec(float x, float y, float z) {
 }
 
 // A rounded square loop of 800 m sides around a block of 500 boxes (25 x 20, 24 m apart).
-std::string CityJson(int cars) {
+struct Place { float x, z, yaw; };
+
+// Where car i of the city starts: spread along the four sides, each facing along its side.
+Place CarStart(int i) {
+    const int side = i % 4;
+    const float along = 60.0f + 160.0f * static_cast<float>(i / 4 % 5);
+    const float lane = static_cast<float>(i / 20) * 4.0f;
+    if (side == 0) return {lane, along, 0};
+    if (side == 1) return {along, 800 - lane, 90};
+    if (side == 2) return {800 - lane, 800 - along, 180};
+    return {800 - along, lane, 270};
+}
+glm::vec3 BoxPosition(int i) { return {100.0f + 24.0f * static_cast<float>(i % 25), 2, 100.0f + 24.0f * static_cast<float>(i / 25)}; }
+// Loose props stand beside the roads, pick-ups hover over the middle of each road.
+glm::vec3 PropPosition(int i) {
+    const float along = 20.0f + 31.0f * static_cast<float>(i / 4);
+    const glm::vec3 p[4] = {{-8, 0.5f, along}, {along, 0.5f, 808}, {808, 0.5f, 800 - along}, {800 - along, 0.5f, -8}};
+    return p[i % 4];
+}
+glm::vec3 PickUpPosition(int i) {
+    const float along = 5.0f + 10.5f * static_cast<float>(i / 4);
+    const glm::vec3 p[4] = {{2, 1.5f, along}, {along, 1.5f, 798}, {798, 1.5f, 800 - along}, {800 - along, 1.5f, 2}};
+    return p[i % 4];
+}
+
+std::string CityJson(int cars, int props = 0, int pickUps = 0) {
     std::string objects = R"({"name": "Ground", "components": [{"type": "PlaneCollider"}]})";
     for (int i = 0; i < 500; ++i) {
-        const float x = 100.0f + 24.0f * static_cast<float>(i % 25);
-        const float z = 100.0f + 24.0f * static_cast<float>(i / 25);
-        objects += R"(, {"name": "Box)" + std::to_string(i) + R"(", "position": )" + Vec(x, 2, z) +
+        const glm::vec3 b = BoxPosition(i);
+        objects += R"(, {"name": "Box)" + std::to_string(i) + R"(", "position": )" + Vec(b.x, b.y, b.z) +
                    R"(, "components": [{"type": "BoxCollider", "size": [8, 4, 8]}]})";
     }
     std::string points;
@@ -45,15 +79,7 @@ std::string CityJson(int cars) {
     objects += R"(, {"name": "Loop", "components": [{"type": "WaypointCircuit"}], "children": [)" + points + "]}";
     objects += R"(, {"name": "AICars", "children": [)";
     for (int i = 0; i < cars; ++i) {
-        // Spread along the four sides, each car facing along its side.
-        const int side = i % 4;
-        const float along = 60.0f + 160.0f * static_cast<float>(i / 4 % 5);
-        const float lane = static_cast<float>(i / 20) * 4.0f;
-        float x = 0, z = 0, yaw = 0;
-        if (side == 0) { x = lane; z = along; yaw = 0; }
-        if (side == 1) { x = along; z = 800 - lane; yaw = 90; }
-        if (side == 2) { x = 800 - lane; z = 800 - along; yaw = 180; }
-        if (side == 3) { x = 800 - along; z = lane; yaw = 270; }
+        const auto [x, z, yaw] = CarStart(i);
         objects += std::string(i ? "," : "") + R"({"name": "AI)" + std::to_string(i) + R"(", "tag": "AICars", "position": )" +
                    Vec(x, 0, z) + R"(, "rotation": )" + Vec(0, yaw, 0) + R"(, "components": [
           {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [1.8, 0.8, 4.2]},
@@ -63,15 +89,43 @@ std::string CityJson(int cars) {
           {"type": "WaypointFollower", "circuit": "@Loop:WaypointCircuit"}, {"type": "CarAI"}]})";
     }
     objects += "]}";
+    for (int i = 0; i < props; ++i) {
+        const glm::vec3 p = PropPosition(i);
+        objects += R"(, {"name": "Prop)" + std::to_string(i) + R"(", "position": )" + Vec(p.x, p.y, p.z) +
+                   R"(, "components": [{"type": "Rigidbody", "mass": 20}, {"type": "BoxCollider", "size": [1, 1, 1]}]})";
+    }
+    for (int i = 0; i < pickUps; ++i) {
+        const glm::vec3 p = PickUpPosition(i);
+        objects += R"(, {"name": "Item)" + std::to_string(i) + R"(", "position": )" + Vec(p.x, p.y, p.z) +
+                   R"(, "components": [{"type": "SphereCollider", "radius": 0.6, "isTrigger": true}, {"type": "BenchBobber"}]})";
+    }
     return R"({"format": 1, "objects": [)" + objects + "]}";
 }
 
-std::unique_ptr<Engine> BuildCity(int cars) {
+// A pick-up's animation: spins about its up axis and bobs between two heights, as the game's
+// pick-ups do every frame.
+class BenchBobber : public Behaviour {
+public:
+    float low = 1.2f, high = 1.8f, dir = 1.0f;
+    static void Describe(TypeBuilder<BenchBobber>&) {}
+    void Update() override {
+        Transform& t = GetTransform();
+        t.Rotate(Vector3(0, 1, 0), Time::DeltaTime() * 100.0f, Space::Self);
+        Vector3 p = t.LocalPosition();
+        p.y += dir * Time::DeltaTime();
+        if (p.y > high) dir = -1.0f;
+        if (p.y < low) dir = 1.0f;
+        t.SetLocalPosition(p);
+    }
+};
+DT_REGISTER_COMPONENT(BenchBobber)
+
+std::unique_ptr<Engine> BuildCity(int cars, int props = 0, int pickUps = 0) {
 
     Log::SetEcho(false);
     auto engine = std::make_unique<Engine>();
     std::vector<DataError> errors;
-    SceneLoader::BuildScene(*engine, Json::parse(CityJson(cars)), "bench-city.json", errors);
+    SceneLoader::BuildScene(*engine, Json::parse(CityJson(cars, props, pickUps)), "bench-city.json", errors);
     if (!errors.empty()) std::fprintf(stderr, "%s\n", errors.front().ToString().c_str());
     engine->RunFrames(100, 0.02f);   // settle and get going
     return engine;
@@ -98,6 +152,214 @@ void BM_PhysicsStep50Cars(benchmark::State& state) {
     state.counters["per_car"] = benchmark::Counter(50, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsStep50Cars)->Unit(benchmark::kMicrosecond);
+
+// Wheel rays that skip the car itself; a static hit stands for one fixed ground body.
+class SelfSkippingRaycaster : public btVehicleRaycaster {
+public:
+    SelfSkippingRaycaster(btDynamicsWorld& world, const btCollisionObject* self) : world_(world), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            Callback(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), self(s) {}
+            const btCollisionObject* self;
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
+            }
+        } cb(from, to, self_);
+        cb.m_collisionFilterMask = 1 | 2 | 4;
+        world_.rayTest(from, to, cb);
+        if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+        result.m_distFraction = cb.m_closestHitFraction;
+        if (const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject)) return const_cast<btRigidBody*>(body);
+        return &ground_;
+    }
+
+private:
+    btDynamicsWorld& world_;
+    const btCollisionObject* self_;
+    btEmptyShape groundShape_;
+    btRigidBody ground_{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape_)};
+};
+
+// The same city straight on Bullet: ground plane, 500 static boxes asleep, raycast vehicles of
+// the same build (1200 kg, centre of mass 0.4 m up, four wheels) driven round the same loop at the
+// same speed by a minimal driver with one look-ahead ray per car, as the AI casts.
+class BareCity {
+public:
+    BareCity(int cars, int props, int pickUps) {
+        world_.setGravity(btVector3(0, -9.81f, 0));
+        world_.setForceUpdateAllAabbs(false);
+        broadphase_.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback_);
+        AddStatic(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0), {0, 0, 0});
+        for (int i = 0; i < 500; ++i) AddStatic(std::make_unique<btBoxShape>(btVector3(4, 2, 4)), BoxPosition(i));
+        for (int i = 0; i < cars; ++i) AddCar(CarStart(i));
+        for (int i = 0; i < props; ++i) AddProp(PropPosition(i));
+        for (int i = 0; i < pickUps; ++i) AddPickUp(PickUpPosition(i));
+        for (int i = 0; i < 100; ++i) Step();
+    }
+    ~BareCity() {
+        for (auto& c : cars_) world_.removeAction(c.vehicle.get());
+        for (auto& b : bodies_) world_.removeRigidBody(b.get());
+        for (auto& o : objects_) world_.removeCollisionObject(o.get());
+    }
+
+    void Step() {
+        for (Car& c : cars_) Drive(c);
+        world_.stepSimulation(0.02f, 0);
+        for (auto& g : ghosts_) benchmark::DoNotOptimize(g->getNumOverlappingObjects());
+    }
+    float MeanSpeed() const {
+        float sum = 0;
+        for (const Car& c : cars_) sum += c.vehicle->getCurrentSpeedKmHour() / 3.6f;
+        return cars_.empty() ? 0.0f : sum / static_cast<float>(cars_.size());
+    }
+
+private:
+    struct Car {
+        std::unique_ptr<btRaycastVehicle> vehicle;
+        std::unique_ptr<btVehicleRaycaster> raycaster;
+        int next = 0;
+    };
+
+    void AddStatic(std::unique_ptr<btCollisionShape> shape, glm::vec3 at) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape.get());
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        world_.addCollisionObject(o.get(), 2, 1 | 16);
+        o->forceActivationState(ISLAND_SLEEPING);
+        shapes_.push_back(std::move(shape));
+        objects_.push_back(std::move(o));
+    }
+    btRigidBody* AddBody(btCollisionShape* shape, float mass, const btTransform& pose) {
+        btVector3 inertia(0, 0, 0);
+        shape->calculateLocalInertia(mass, inertia);
+        auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+        b->setWorldTransform(pose);
+        world_.addRigidBody(b.get(), 1, 31);
+        bodies_.push_back(std::move(b));
+        return bodies_.back().get();
+    }
+    void AddCar(Place at) {
+        auto box = std::make_unique<btBoxShape>(btVector3(0.9f, 0.4f, 2.1f));
+        auto compound = std::make_unique<btCompoundShape>(false);
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 0)), box.get());
+        const btQuaternion yaw(btVector3(0, 1, 0), glm::radians(at.yaw));
+        btRigidBody* chassis = AddBody(compound.get(), 1200, btTransform(yaw, btVector3(at.x, 0.4f, at.z)));
+        chassis->forceActivationState(DISABLE_DEACTIVATION);
+        shapes_.push_back(std::move(box));
+        shapes_.push_back(std::move(compound));
+        Car car;
+        car.raycaster = std::make_unique<SelfSkippingRaycaster>(world_, chassis);
+        btRaycastVehicle::btVehicleTuning tuning;
+        car.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, car.raycaster.get());
+        car.vehicle->setCoordinateSystem(0, 1, 2);
+        const float wx[4] = {-0.8f, 0.8f, -0.8f, 0.8f}, wz[4] = {1.35f, 1.35f, -1.35f, -1.35f};
+        for (int w = 0; w < 4; ++w) {
+            btWheelInfo& info = car.vehicle->addWheel(btVector3(wx[w], 0.35f + 0.3f - 0.4f, wz[w]), btVector3(0, -1, 0),
+                                                      btVector3(-1, 0, 0), 0.3f, 0.35f, tuning, w < 2);
+            info.m_suspensionStiffness = 30;
+            info.m_wheelsDampingRelaxation = 3;
+            info.m_wheelsDampingCompression = 2.1f;
+            info.m_maxSuspensionTravelCm = 25;
+            info.m_frictionSlip = 2;
+            info.m_rollInfluence = 0.1f;
+        }
+        world_.addAction(car.vehicle.get());
+        // The loop's corner ahead along the car's side.
+        car.next = (static_cast<int>(at.yaw / 90.0f) + 1) % 4;
+        cars_.push_back(std::move(car));
+    }
+    void AddProp(glm::vec3 at) {
+        auto box = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+        AddBody(box.get(), 20, btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        shapes_.push_back(std::move(box));
+    }
+    void AddPickUp(glm::vec3 at) {
+        auto sphere = std::make_unique<btSphereShape>(0.6f);
+        auto g = std::make_unique<btPairCachingGhostObject>();
+        g->setCollisionShape(sphere.get());
+        g->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        g->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        world_.addCollisionObject(g.get(), 8, 1 | 4);
+        shapes_.push_back(std::move(sphere));
+        ghosts_.push_back(g.get());
+        objects_.push_back(std::move(g));
+    }
+    void Drive(Car& c) {
+        static const btVector3 corners[4] = {{0, 0, 0}, {0, 0, 800}, {800, 0, 800}, {800, 0, 0}};
+        const btTransform& pose = c.vehicle->getChassisWorldTransform();
+        btVector3 pos = pose.getOrigin();
+        pos.setY(0);
+        if ((corners[c.next] - pos).length() < 12.0f) c.next = (c.next + 1) % 4;
+        const btVector3 fwd = pose.getBasis().getColumn(2);
+        btVector3 to = pose.invXform(corners[c.next] + btVector3(0, pose.getOrigin().y(), 0));
+        const float angle = std::atan2(to.x(), to.z());
+        btCollisionWorld::ClosestRayResultCallback ray(pose.getOrigin() + fwd * 2.5f, pose.getOrigin() + fwd * 22.5f);
+        ray.m_collisionFilterMask = 1 | 2 | 4;
+        world_.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        const float aim = ray.hasHit() ? 7.0f : 14.0f;   // about the AI cars' mean speed on this loop
+        const float v = c.vehicle->getCurrentSpeedKmHour() / 3.6f;
+        const float force = v < aim ? 6000.0f * std::clamp((aim - v) * 0.5f, 0.0f, 1.0f) : 0.0f;
+        for (int w = 0; w < 4; ++w) {
+            c.vehicle->applyEngineForce(w >= 2 ? force / 2 : 0.0f, w);
+            c.vehicle->setBrake(v > aim + 1.0f ? 9000.0f * 0.02f : 150.0f * 0.02f, w);
+            if (w < 2) c.vehicle->setSteeringValue(std::clamp(angle, -0.52f, 0.52f), w);
+        }
+    }
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btGhostPairCallback ghostCallback_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+    std::vector<std::unique_ptr<btCollisionObject>> objects_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    std::vector<Car> cars_;
+    std::vector<btPairCachingGhostObject*> ghosts_;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// One engine frame (one fixed step: AI, physics, Update) beside one bare step, alternately, so
+// both see the same machine load; the time shown is the engine's.
+void PairedCity(benchmark::State& state, int cars, int props, int pickUps) {
+    auto engine = BuildCity(cars, props, pickUps);
+    BareCity bare(cars, props, pickUps);
+    double engineSum = 0, bareSum = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        engine->Frame(0.02f);
+        const double e = Seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        bare.Step();
+        const double b = Seconds(t0);
+        engineSum += e;
+        bareSum += b;
+        state.SetIterationTime(e);
+    }
+    float sum = 0.0f;
+    for (SceneObject* car : engine->FindWithTag("AICars"))
+        if (auto* vc = car->GetComponent<VehicleController>()) sum += vc->ForwardSpeed();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = bareSum / n * 1e6;
+    state.counters["ratio"] = engineSum / bareSum;
+    state.counters["speed"] = cars ? sum / static_cast<float>(cars) : 0.0f;
+    state.counters["bare_speed"] = bare.MeanSpeed();
+    if (cars) state.counters["us_per_car"] = engineSum / n * 1e6 / cars;
+}
+
+void BM_CityVsBullet(benchmark::State& state) { PairedCity(state, static_cast<int>(state.range(0)), 0, 0); }
+BENCHMARK(BM_CityVsBullet)->Arg(0)->Arg(10)->Arg(30)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A whole level frame: 30 AI cars, 100 loose props, 300 spinning pick-ups.
+void BM_LevelFrameVsBullet(benchmark::State& state) { PairedCity(state, 30, 100, 300); }
+BENCHMARK(BM_LevelFrameVsBullet)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast10000Down(benchmark::State& state) {
     auto engine = BuildCity(0);

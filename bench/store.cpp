@@ -1,5 +1,5 @@
 // Store writes and reads on a real file: one committed SetInt (WAL, synchronous NORMAL, the
-// game's setting, and FULL for comparison) and one GetInt.
+// game's setting, and FULL for comparison), one AddInt and one GetInt.
 #include "engine/store/KeyValueStore.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +43,17 @@ void BM_SetInt(benchmark::State& state) {
     state.SetLabel(sync == dt::KeyValueStore::Sync::Full ? "synchronous=FULL" : "synchronous=NORMAL");
 }
 BENCHMARK(BM_SetInt)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The balance's read-modify-write: read and write in one transaction.
+void BM_AddInt(benchmark::State& state) {
+    TempStore t(dt::KeyValueStore::Sync::Normal);
+    if (!t.store) {
+        state.SkipWithError("could not open a store in the temp folder");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(t.store->AddInt("shopcurrency", 1));
+}
+BENCHMARK(BM_AddInt)->Unit(benchmark::kMicrosecond);
 
 void BM_GetInt(benchmark::State& state) {
     TempStore t(dt::KeyValueStore::Sync::Normal);

@@ -175,7 +175,18 @@ def city():
     children.append(obj("Roads", children=roads))
     children.append(obj("Markings", children=marks))
     children.append(obj("Blocks", children=blocks))
-    return obj("City", children=children)
+    return obj("City", [comp("RoadLanes", lanes=lanes())], children)
+
+
+def lanes():
+    """Both lanes of every road, driven on the right: pairs of [from, to] points for RoadLanes."""
+    end = GRID * BLOCK + BLOCK / 2 - 4
+    out = []
+    for i in range(-GRID, GRID + 1):
+        c = i * BLOCK
+        out += [[c + 3, 0, -end], [c + 3, 0, end], [c - 3, 0, end], [c - 3, 0, -end]]      # +Z, then -Z
+        out += [[-end, 0, c - 3], [end, 0, c - 3], [end, 0, c + 3], [-end, 0, c + 3]]      # +X, then -X
+    return out
 
 
 # ----------------------------------------------------------------------------- cars
@@ -225,8 +236,8 @@ def player_car():
         comp("Rigidbody", mass=1200, isKinematic=False, angularDrag=0.1),
         comp("BoxCollider", center=[0, 0.85, 0], size=[1.8, 0.9, 4.1]),
         comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=28, engineForce=5200,
-             brakeForce=9000, maxSteerAngle=30, wheels=wheels),
-        comp("VehicleInput", car="@."),
+             brakeForce=9000, maxSteerAngle=30, fullLockSpeed=3, steerAtTopSpeed=0.3, wheels=wheels),
+        comp("VehicleInput", car="@.", steerTime=0.2),
         comp("EngineSound", car="@.", engineClip="Sounds/engine"),
     ]
     children = wheel_objects + [
@@ -588,26 +599,61 @@ def group(name, children, active=None):
 
 @template("CarCard")
 def car_card():
-    """A card of the vehicle carousel; an instance sets its picture and title."""
-    return obj("Card", [rect((0.5, 0.5), (0, 40), (520, 300))],
-               [obj("Picture", [rect((0.5, 0.5), (0, 20), (480, 240)), comp("SpriteImage", sprite="Sprites/car_red")]),
-                label("Title", "CAR", (0.5, 0), (0, 10), (480, 50), 36)])
+    """A card of the vehicle carousel: the car turning on its showroom stand (the camera that the
+    instance sets; the picture stands in where nothing renders), its title and its figures."""
+    return obj("Card", [rect((0.5, 0.5), (0, 20), (520, 300)),
+                        comp("VehicleCard", car="@Car:VehicleController", figures="@./Figures:TextLabel")],
+               [obj("Picture", [rect((0.5, 1), (0, 0), (480, 240)),
+                                comp("TextureWidget", placeholder="Sprites/car_red")]),
+                label("Title", "CAR", (0.5, 0), (0, 0), (480, 50), 36),
+                label("Figures", "", (0.5, 0), (0, -40), (520, 34), 20, (0.75, 0.8, 0.9, 1))])
+
+
+# ----------------------------------------------------------------------------- the stands of the vehicle cards
+
+SHOWROOM = (0.0, 500.0, 0.0)    # high above the city, beyond every camera's far plane
+
+
+@template("ShowroomStand")
+def showroom_stand():
+    """A turntable with a car body (a level paints it) and the camera whose picture a card shows."""
+    wheels = [obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))], position=(x, y, z),
+                  rotation=(0, 0, 90)) for i, (x, y, z, _, _) in enumerate(WHEELS)]
+    return obj("Stand", children=[
+        obj("Floor", [mesh("Box", (0.16, 0.18, 0.24, 1), (7, 0.1, 7))], position=(0, -0.05, 0)),
+        obj("Turntable", [comp("Turntable", degreesPerSecond=25)], [instance("$CarBody", "Body")] + wheels,
+            rotation=(0, 150, 0)),
+        obj("Camera", [comp("Camera", fieldOfView=30, nearClipPlane=0.5, farClipPlane=60, targetSize=[480, 240],
+                            backgroundColor=[0.1, 0.12, 0.19, 1])],
+            position=(0, 2.2, -8), rotation=(9, 0, 0)),
+    ])
+
+
+def card_stands(cars):
+    """One stand for each car of a level's carousel, side by side."""
+    return obj("CardStands", children=[
+        instance("$ShowroomStand", f"Stand{i}", {"Turntable/Body/Chassis:MeshRenderer.color": list(colour),
+                                                 "Turntable/Body/Roof:MeshRenderer.color": list(colour)},
+                 position=(SHOWROOM[0] + 30 * i, SHOWROOM[1], SHOWROOM[2]))
+        for i, (_, _, colour) in enumerate(cars)])
 
 
 @template("SelectScreen")
 def select_screen():
     """The vehicle carousel without its cards: a level adds them under Cards."""
     return group("Select", [
-        panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 0.88), anchor_max=(1, 1)),
-        label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -70), (900, 70), 48),
+        panel("Backdrop", (0, 0), (0, 0), (0, 0), (0.08, 0.1, 0.16, 1), anchor_max=(1, 1)),
+        label("Heading", "CHOOSE YOUR CAR", (0.5, 1), (0, -15), (760, 56), 42),
+        label("Level", "LEVEL", (0.5, 1), (0, -72), (760, 36), 24, (1, 0.85, 0.3, 1)),
+        load_button("Back", "MainMenu", (0, 1), (30, -30), (140, 60), "BACK", (0.3, 0.32, 0.4, 0.95), font=24),
         obj("Cards", [rect((0.5, 0.5), (0, 0), (600, 400))]),
         button("Left", (0.5, 0.5), (-380, 40), (110, 110), [call("@Game:VRSelect", "SwitchLeft")],
                sprite="Sprites/arrow_left", color=(1, 1, 1, 1)),
         button("Right", (0.5, 0.5), (380, 40), (110, 110), [call("@Game:VRSelect", "SwitchRight")],
                sprite="Sprites/arrow_right", color=(1, 1, 1, 1)),
-        button("Play", (0.5, 0), (0, 90), (320, 90), [call("@Game:VRSelect", "Load")], "PLAY",
+        button("Play", (0.5, 0), (0, 20), (320, 90), [call("@Game:VRSelect", "Load")], "PLAY",
                color=(0.15, 0.7, 0.3, 0.95), font=40),
-        button("Controls", (1, 0), (-130, 60), (220, 70), [call("@Game:VRSelect", "ShowControlsChooser")],
+        button("Controls", (1, 0), (-30, 30), (220, 70), [call("@Game:VRSelect", "ShowControlsChooser")],
                "CONTROLS", font=24),
     ])
 
@@ -621,90 +667,136 @@ def touch_button(name, anchor, pos, size, sprite, axis, value):
     return b
 
 
+def centred(anchor, pos, size):
+    """A UIRect whose position places the widget's centre relative to its anchor."""
+    return rect(anchor, pos, size, pivot=(0.5, 0.5))
+
+
+
+def figure(name, text, anchor, pos, size, font, caption, color=(1, 1, 1, 1), caption_size=(120, 36), active=None):
+    """A HUD figure with its caption on the left: the value is the object, the caption its child."""
+    value = obj(name, [centred(anchor, pos, size), comp("TextLabel", text=text, fontSize=font, color=list(color),
+                                                        alignment="Left")],
+                [obj("Caption", [rect((0, 0.5), (-10, 0), caption_size, pivot=(1, 0.5)),
+                                 comp("TextLabel", text=caption, fontSize=20, color=[0.75, 0.8, 0.9, 1],
+                                      alignment="Right")])], active=active)
+    return value
+
+
+
+def icon_button(name, anchor, pos, size, calls, sprite, active=None):
+    b = button(name, anchor, pos, size, calls, sprite=sprite, color=(1, 1, 1, 1), active=active)
+    b["components"][0] = centred(anchor, pos, size)
+    return b
+
+
 @template("TouchControls")
 def touch_controls():
     """The pedals and steering buttons of simple steering."""
     return group("TouchControls", [
-        touch_button("Gas", (1, 0), (-330, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
-        touch_button("Brake", (1, 0), (-460, 90), (110, 110), "Sprites/pedal_brake", "brake", 1),
-        touch_button("SteerLeft", (0, 0), (100, 100), (130, 130), "Sprites/arrow_left", "steer", -1),
-        touch_button("SteerRight", (0, 0), (250, 100), (130, 130), "Sprites/arrow_right", "steer", 1),
+        touch_button("Gas", (1, 0), (-70, 20), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Brake", (1, 0), (-200, 20), (110, 110), "Sprites/pedal_brake", "brake", 1),
+        touch_button("SteerLeft", (0, 0), (30, 20), (130, 130), "Sprites/arrow_left", "steer", -1),
+        touch_button("SteerRight", (0, 0), (180, 20), (130, 130), "Sprites/arrow_right", "steer", 1),
     ])
 
 
 @template("TiltControls")
 def tilt_controls():
-    """The gas pedal of tilt steering, hidden until chosen."""
+    """The pedals of tilt steering (the device's tilt steers), hidden until chosen."""
     return group("TiltControls", [
-        touch_button("Gas", (1, 0), (-120, 110), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Gas", (1, 0), (-70, 20), (110, 170), "Sprites/pedal_gas", "throttle", 1),
+        touch_button("Brake", (1, 0), (-200, 20), (110, 110), "Sprites/pedal_brake", "brake", 1),
     ], active=False)
 
 
 @template("HUD")
 def hud():
-    """The in-game HUD; a level inserts its cars' interior views (Inside0, ...) after TopBar."""
-    speedo = obj("Speedo", [rect((1, 0), (-150, 150), (240, 240)), comp("SpriteImage", sprite="Sprites/speedometer")], [
-        obj("Needle", [rect((0.5, 0.5), (0, 0), (20, 200)), comp("SpriteImage", sprite="Sprites/needle")],
+    """The in-game HUD; a level inserts its cars' interior views (Inside0, ...) after TopBar.
+    The bottom corners hold the on-screen controls (steering left, pedals right) with the
+    speedometer above the pedals; the top bar holds pause, camera and reset on the left, the
+    mode's figures in the middle and the coins on the right, each with its caption."""
+    speedo = obj("Speedo", [centred((1, 0), (-150, 330), (200, 200)), comp("SpriteImage", sprite="Sprites/speedometer")], [
+        obj("Needle", [rect((0.5, 0.5), (0, 0), (16, 166)), comp("SpriteImage", sprite="Sprites/needle")],
             rotation=(0, 0, 132)),
-        label("Gear", "P", (0.5, 0.5), (0, -55), (80, 50), 36, (1, 0.85, 0.3, 1)),
+        label("Gear", "P", (0.5, 0.5), (0, -46), (70, 44), 32, (1, 0.85, 0.3, 1)),
     ])
     touch = instance("$TouchControls")
     tilt = instance("$TiltControls")
+    # Touch buttons sit by their bottom corner: pivots at their anchors.
     return group("HUD", [
-        panel("TopBar", (0, 1), (0, -40), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
-        label("Score", "0", (0, 1), (140, -40), (240, 50), 32, align="Left"),
-        group("CollectContainer", [label("Clock", "00:00", (0.5, 1), (0, -40), (220, 60), 44)], active=False),
+        panel("TopBar", (0, 1), (0, 0), (0, 80), (0, 0, 0, 0.35), anchor_max=(1, 1)),
+        icon_button("Pause", (0, 1), (45, -40), (60, 60), [call("@Game:PauseMenu", "Pause")], "Sprites/pause"),
+        icon_button("Camera", (0, 1), (115, -40), (60, 60), [call("@Game:VRGame", "ChengeCameraState")], "Sprites/camera"),
+        icon_button("Reset", (0, 1), (185, -40), (60, 60), [call("@Game:VRGame", "ResetCar")], "Sprites/reset",
+                    active=False),
+        figure("Score", "0", (1, 1), (-370, -40), (120, 50), 32, "ITEMS", caption_size=(100, 36)),
+        group("CollectContainer", [figure("Clock", "00:00", (0.5, 1), (10, -40), (160, 60), 44, "TIME", caption_size=(80, 36))],
+              active=False),
         group("DistanceContainer", [
-            label("Distance", "0", (0.5, 1), (0, -40), (260, 60), 44),
-            obj("Fuel", [rect((0, 1), (170, -110), (260, 28)), comp("Slider", value=1, fillColor=[1, 0.6, 0.1, 1])]),
-            label("FuelTitle", "FUEL", (0, 1), (80, -110), (100, 30), 22),
+            figure("Distance", "0", (0.5, 1), (60, -40), (160, 60), 44, "METRES", caption_size=(100, 36)),
+            obj("Fuel", [rect((0, 1), (110, -120), (240, 26), pivot=(0, 0.5)),
+                         comp("Slider", value=1, fillColor=[1, 0.6, 0.1, 1])]),
+            obj("FuelTitle", [rect((0, 1), (20, -120), (80, 30), pivot=(0, 0.5)),
+                              comp("TextLabel", text="FUEL", fontSize=22, alignment="Left")]),
         ], active=False),
         group("CheckpointContainer", [
-            label("Clock", "00:00", (0.5, 1), (0, -40), (220, 60), 44),
-            label("NextDistance", "0 m", (0.5, 1), (0, -100), (220, 40), 28, (0.6, 1, 0.6, 1)),
+            figure("Clock", "00:00", (0.5, 1), (10, -40), (160, 60), 44, "TIME", caption_size=(80, 36)),
+            figure("NextDistance", "0 m", (0.5, 1), (60, -115), (160, 40), 28, "NEXT GATE", (0.6, 1, 0.6, 1),
+                   (130, 36)),
         ], active=False),
         speedo,
         touch,
         tilt,
-        button("Reset", (0, 1), (60, -150), (80, 80), [call("@Game:VRGame", "ResetCar")], sprite="Sprites/reset",
-               color=(1, 1, 1, 1), active=False),
-        button("Camera", (0, 1), (160, -150), (80, 80), [call("@Game:VRGame", "ChengeCameraState")],
-               sprite="Sprites/camera", color=(1, 1, 1, 1)),
-        button("ControlsButton", (1, 1), (-320, -40), (150, 50), [call("@Game:GameUIController", "OpenControlsChooser")],
-               "TILT/TOUCH", font=18),
-        panel("ControlsDialog", (0.5, 0.5), (0, 0), (520, 260), (0.05, 0.07, 0.12, 0.92), [
-            label("Title", "ON-SCREEN CONTROLS", (0.5, 1), (0, -40), (480, 50), 30),
-            button("Touch", (0.5, 0.5), (-120, -10), (200, 70), [call("@Game:GameUIController", "SelectSimpleControls")], "TOUCH", font=24),
-            button("Tilt", (0.5, 0.5), (120, -10), (200, 70), [call("@Game:GameUIController", "SelectAcceleration")], "TILT", font=24),
-            button("Close", (0.5, 0), (0, 45), (160, 56), [call("@Game:GameUIController", "CloseControlsChooser")], "OK", font=24),
-        ], active=False),
-        obj("Countdown", [rect((0.5, 0.5), (0, 80), (300, 200)), comp("SpriteImage"),
+        obj("Countdown", [rect((0.5, 0.5), (0, 60), (300, 200)), comp("SpriteImage"),
                           comp("ScaleTween", **{"from": [0.4, 0.4, 0.4]}, to=[1, 1, 1], duration=0.35)], active=False),
     ], active=False)
 
 
+@template("PausePanel")
+def pause_panel():
+    """The pause panel: resume, restart (a level sets the scene), menu, and the on-screen steering set."""
+    return panel("Pause", (0.5, 0.5), (0, 0), (560, 440), (0.05, 0.07, 0.12, 0.94), [
+        label("Title", "PAUSED", (0.5, 1), (0, -20), (500, 60), 44, (1, 0.85, 0.3, 1)),
+        button("Resume", (0.5, 1), (0, -100), (280, 70), [call("@Game:PauseMenu", "Resume")], "RESUME",
+               color=(0.15, 0.7, 0.3, 0.95), font=28),
+        load_button("Restart", "MainMenu", (0.5, 1), (-110, -190), (200, 64), "RESTART", (0.15, 0.45, 0.9, 0.95), 24),
+        load_button("Menu", "MainMenu", (0.5, 1), (110, -190), (200, 64), "MENU", (0.15, 0.45, 0.9, 0.95), 24),
+        group("Steering", [
+            label("Title", "STEERING", (0.5, 0), (0, 110), (300, 36), 22, (0.75, 0.8, 0.9, 1)),
+            button("Touch", (0.5, 0), (-85, 30), (150, 60), [call("@Game:GameUIController", "SelectSimpleControls")],
+                   "TOUCH", font=22),
+            button("Tilt", (0.5, 0), (85, 30), (150, 60), [call("@Game:GameUIController", "SelectAcceleration")],
+                   "TILT", font=22),
+        ]),
+    ], active=False)
+
+
+
 @template("Dashboard")
 def dashboard():
-    """The interior view of a car: a dashboard strip with the steering wheel."""
+    """The interior view of a car: a dashboard strip with the steering wheel, between the steering
+    buttons and the pedals."""
     return group("Inside", [
-        panel("Dash", (0, 0), (0, 110), (0, 220), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
-        obj("Wheel", [rect((0.5, 0), (-215, 150), (260, 260)), comp("SpriteImage", sprite="Sprites/wheel"),
+        panel("Dash", (0, 0), (0, 0), (0, 200), (0.12, 0.1, 0.1, 0.92), anchor_max=(1, 0)),
+        obj("Wheel", [centred((0.5, 0), (-190, 115), (210, 210)), comp("SpriteImage", sprite="Sprites/wheel"),
                       comp("Rudder", rudder="@./Wheel:SpriteImage", smooth=8)]),
     ], active=False)
 
 
 @template("DashboardWithKey")
 def dashboard_with_key():
-    """The interior view with the ignition key, for levels that start the engine by hand."""
-    key = obj("Key", [rect((0.5, 0), (0, 110), (120, 120)), comp("SpriteImage", sprite="Sprites/key_off"),
-                      comp("Lever"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
-              [label("Hint", "START", (0.5, 1), (0, 20), (200, 40), 24, (1, 0.85, 0.3, 1))])
+    """The interior view with the ignition key, for levels that start the engine by hand; the
+    hint shows until the key is turned."""
+    key = obj("Key", [centred((0.5, 0), (20, 75), (110, 110)), comp("SpriteImage", sprite="Sprites/key_off"),
+                      comp("Lever", hint="@./Key/Hint"), comp("Button", onClick=[call("@Game:VRGame", "Engine")])],
+              [label("Hint", "Turn the key", (0.5, 1), (0, 40), (220, 36), 24, (1, 0.85, 0.3, 1))])
     return instance("$Dashboard", children=[key])
 
 
-def load_button(name, level_name, anchor, pos, size, text, color):
+def load_button(name, level_name, anchor, pos, size, text, color, font=30):
     b = button(name, anchor, pos, size, [call(f"@./{name}:LoadLevelOnClickAsync", "OnClick")], text,
-               color=color, font=30)
+               color=color, font=font)
     b["components"].insert(2, comp("LoadLevelOnClickAsync", levelName=level_name))
     return b
 
@@ -729,17 +821,17 @@ def controls_dialog():
         label("Title", "STEERING", (0.5, 1), (0, -40), (500, 50), 32),
         button("Simple", (0.5, 0.5), (-130, -10), (220, 70), [call("@Game:ControlsChooser", "SelectSimpleControls")], "BUTTONS", font=24),
         button("Tilt", (0.5, 0.5), (130, -10), (220, 70), [call("@Game:ControlsChooser", "SelectAcceleration")], "TILT", font=24),
-        button("Close", (0.5, 0), (0, 45), (160, 56), [call("@Game:ControlsChooser", "CloseControlsChooser")], "OK", font=24),
+        button("Close", (0.5, 0), (0, 20), (160, 56), [call("@Game:ControlsChooser", "CloseControlsChooser")], "OK", font=24),
     ], active=False)
 
 
 @template("LevelUI")
 def level_ui():
     """A level's canvas: selection screen with the vehicle locks, HUD, end-of-game panel, the
-    steering dialog and the balance."""
-    return obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+    steering dialog, the balance and the pause panel, above the advert banner's strip."""
+    return obj("UI", [comp("Canvas", referenceResolution=[1280, 720], bannerSpace=90)], [
         instance("$SelectScreen", add={"": [instance("$VehicleLocks")]}), instance("$HUD"), instance("$EndGame"),
-        instance("$ControlsDialog"), instance("$Coins"),
+        instance("$ControlsDialog"), instance("$Coins"), instance("$PausePanel"),
     ])
 
 
@@ -858,7 +950,7 @@ def game():
         scene3D="@City", carDummy="@Car",
         viewsCarInside=["@UI/HUD/Inside0"], carInside="@UI/HUD/Inside0", bodies=[],
         vehicleCamera="@VehicleCamera", insideCamera="@Car/InsideCamera", resetButton="@UI/HUD/Reset",
-        isInside=False,
+        isInside=False, roads="@City:RoadLanes",
         fuelSlider="@UI/HUD/DistanceContainer/Fuel:Slider", fuelValue=1.0, factorFuelDecrease=0.25,
         jerrycanValue=0.3, jerrycanValueRandom=0.05, helpFactorFuelSlider=0.04,
         isIncraseTimer=False, timerDecreaseLabel="@UI/HUD/CollectContainer/Clock:TextLabel",
@@ -873,16 +965,40 @@ def game():
         comp("VRSelect", selectContainer="@UI/Select", gameContainer="@UI/HUD", endGameContainer="@UI/EndGame",
              ControlsChooser="@UI/Controls", selectItems=["@UI/Select/Cards/Card0"]),
         comp("ControlsChooser", controlsContainer="@UI/Controls"),
-        comp("GameUIController", controlsContainer="@UI/HUD/ControlsDialog",
+        comp("GameUIController", controlsContainer="@UI/Pause/Steering",
              accelerometerControls="@UI/HUD/TiltControls", simpleControls="@UI/HUD/TouchControls",
              gearLabel="@UI/HUD/Speedo/Gear:TextLabel", distanceLabel="@UI/HUD/DistanceContainer/Distance:TextLabel",
-             speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5),
+             speedometerSprite="@UI/HUD/Speedo/Needle", speedometerAngles=[132, -132], nStep=0.5,
+             vehicleInput="@Car:VehicleInput"),
         comp("BestScore", scoreType="BestScore", Key="record", bestScoreLabel="@UI/EndGame/Best:TextLabel",
              currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
         comp("RewardedVideoController", **locks_economy()),
-        comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")]),
-        comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")]),
-    ])
+        comp("PauseMenu", panel="@UI/Pause", pauseButton="@UI/HUD/Pause", hideWhilePaused="@UI/HUD",
+             showWhilePaused="@VehicleCamera/PauseSnow"),
+    ] + shortcuts())
+
+
+def shortcuts():
+    """Keys and controller buttons, each working only on the screen whose button it stands for."""
+    modal = ["@UI/Pause", "@UI/EndGame", "@UI/Controls"]
+    playing = ["@UI/Select", "@UI/EndGame", "@UI/Controls"]
+    return [
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")],
+             onlyWhileActive="@UI/HUD/Camera", notWhileActive=modal),
+        comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")],
+             onlyWhileActive="@UI/HUD/Reset", notWhileActive=modal),
+        comp("InputShortcut", button="ignition", onPressed=[call("@Game:VRGame", "Engine")],
+             onlyWhileActive="@UI/HUD", notWhileActive=modal),
+        comp("InputShortcut", button="back", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
+        comp("InputShortcut", button="pause", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
+        comp("InputShortcut", button="focus", onPressed=[call("@Game:PauseMenu", "Pause")], notWhileActive=playing),
+        comp("InputShortcut", button="back", onPressed=[call("@UI/Select/Back:LoadLevelOnClickAsync", "OnClick")],
+             onlyWhileActive="@UI/Select", notWhileActive=["@UI/Controls"]),
+        comp("InputShortcut", button="back", onPressed=[call("@Game:ControlsChooser", "CloseControlsChooser")],
+             onlyWhileActive="@UI/Controls"),
+        comp("InputShortcut", button="back", onPressed=[call("@UI/EndGame/Menu:LoadLevelOnClickAsync", "OnClick")],
+             onlyWhileActive="@UI/EndGame"),
+    ]
 
 
 @template("Audio")
@@ -891,7 +1007,7 @@ def audio():
                               loopSoundSource="@./Loop:AudioSource",
                               sources=["@./OneShot:AudioSource", "@./Loop:AudioSource"])], [
         obj("OneShot", [comp("AudioSource")]),
-        obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
+        obj("Loop", [comp("AudioSource", loop=True, volume=0.5, music=True)]),
     ])
 
 
@@ -900,7 +1016,7 @@ def vehicle_camera():
     """The chase camera rig. It picks its set-up by the screen's shape: HD for 16:10 and wider,
     Tablet (a taller view from higher and further back) for 4:3 and portrait screens. Under the
     harbour's water the view goes blue and foggy. Confetti in front of the lens waits for the
-    end-of-game panel and keeps falling while the game stands still."""
+    end-of-game panel and keeps falling while the game stands still; flakes drift behind the pause panel."""
     sky = [0.55, 0.75, 0.95, 1]
     return obj("VehicleCamera", [
         comp("FollowCamera", target="@Car", distance=7.5, height=3.2, lookHeight=1.2, smoothing=5),
@@ -917,6 +1033,13 @@ def vehicle_camera():
                               coneAngle=55, radius=1.6, spin=240, seed=7),
                          comp("ParticleNoTimeScale")],
             position=(0, 1.2, 3.5), rotation=(-90, 0, 0)),
+        # Slow flakes behind the pause panel; they drift on unscaled time while the world stands still.
+        obj("PauseSnow", [comp("ParticleSystem", playOnAwake=True, looping=True, duration=4, rateOverTime=40,
+                               maxParticles=300, startLifetime=4, startSpeed=0.8, startSize=0.08, endSize=0.05,
+                               startColor=[0.85, 0.92, 1, 0.9], endColor=[0.6, 0.75, 1, 0.2], gravityModifier=0.05,
+                               coneAngle=70, radius=2.5, spin=90, seed=11),
+                          comp("ParticleNoTimeScale")],
+            position=(0, 2.4, 3.5), rotation=(90, 0, 0), active=False),
     ], position=(0, 3.2, -67.5))
 
 
@@ -1224,7 +1347,7 @@ def taxi_level():
     interiors = [instance("$TaxiInterior", f"Interior{i}", {f"{part}:MeshRenderer.color": list(trim)
                                                             for part in ("Dashboard", "SeatL", "SeatR")})
                  for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
-    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite, "Title:TextLabel.text": title},
                       active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _, _) in enumerate(TAXI_CABS)]
     end_panel = instance("$EndGame", overrides={
         "Title:TextLabel.text": "TIME UP!", "Restart:LoadLevelOnClickAsync.levelName": "Taxi",
@@ -1267,7 +1390,10 @@ def taxi_level():
 
 # ----------------------------------------------------------------------------- a level
 
-def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
+MODE_NAMES = {"CollectedItem": "COLLECT", "LimitedFuel": "FUEL", "Checkpoints": "CHECKPOINTS", "None": "FREE DRIVE"}
+
+
+def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, shown_name=None):
     """A driving level: its mode on VRGame, its cars (title, card picture, colour), its pick-ups or gates."""
     n = len(cars)
     game_overrides = {
@@ -1286,7 +1412,9 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
     game_overrides.update({f":VRGame.{k}": v for k, v in (vr or {}).items()})
     bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
         [body("Body", cars[0][2], True)]
-    cards = [instance("$CarCard", f"Card{i}", {"Picture:SpriteImage.sprite": sprite, "Title:TextLabel.text": title},
+    cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite,
+                                               "Picture:TextureWidget.camera": f"@CardStands/Stand{i}/Camera:Camera",
+                                               "Title:TextLabel.text": title},
                       active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
     car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
@@ -1300,9 +1428,14 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None):
         instance("$PlayerCar", overrides=car_overrides, insertBefore={"Wheel0": bodies}),
         instance("$VehicleCamera"),
         instance("$LevelUI", overrides={"EndGame/Title:TextLabel.text": title,
-                                        "EndGame/Restart:LoadLevelOnClickAsync.levelName": name},
+                                        "EndGame/Restart:LoadLevelOnClickAsync.levelName": name,
+                                        "Pause/Restart:LoadLevelOnClickAsync.levelName": name,
+                                        "Select/Level:TextLabel.text": f"{shown_name or name}  -  {MODE_NAMES[kind]}",
+                                        # The running score is its own figure only when it counts items.
+                                        "HUD/Score.active": kind == "CollectedItem"},
                  add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
+        card_stands(cars),
     ] + extra
     for part in LEVEL_PARTS:
         objects += part(name, kind)
@@ -1318,15 +1451,16 @@ def levels():
     gate_points = [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 270), (-40, 100, 0)]
     return {
         "DriveCollect": level("DriveCollect", "CollectedItem", True, False, CARS3, "BestScore",
-                              scatter(), "TIME UP!"),
+                              scatter(), "TIME UP!", shown_name="CITY COLLECT"),
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
-                           [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL"),
+                           [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
                                   [gates(gate_points)], "FINISH!",
-                                  {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]}),
+                                  {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]},
+                                  shown_name="GATE RUN"),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
                            [pickups("$Jerrycan", "Jerrycan", [(0, -20), (0, 20)], {":PickUpItemsSpawn.timeToRespawn": 5})],
-                           "GAME OVER"),
+                           "GAME OVER", shown_name="FREE ROAM"),
         "Taxi": taxi_level(),
     }
 

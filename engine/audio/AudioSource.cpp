@@ -15,6 +15,7 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& type) {
     type.Field("pitch", &AudioSource::pitch);
     type.Field("mute", &AudioSource::mute);
     type.Field("playOnAwake", &AudioSource::playOnAwake);
+    type.Field("music", &AudioSource::music);
     type.Operation("Play", &AudioSource::Play);
     type.Operation("Stop", &AudioSource::Stop);
 }

@@ -17,6 +17,7 @@ public:
     float pitch = 1.0f;    // playback speed
     bool mute = false;
     bool playOnAwake = false;
+    bool music = false;    // mixed at the music volume (loops, ambience) instead of the sound volume
 
     static void Describe(TypeBuilder<AudioSource>& type);
     void OnEnable() override;

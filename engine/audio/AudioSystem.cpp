@@ -34,8 +34,21 @@ int AudioSystem::PlayingVoices() const { return static_cast<int>(voices_.size())
 
 float AudioSystem::GainOf(const Voice& v) const {
     auto* s = static_cast<AudioSource*>(HandleTable::Resolve(v.source));
-    if (!s || s->mute) return 0.0f;
-    return std::clamp(s->volume, 0.0f, 1.0f) * v.volumeScale;
+    return s ? GainFor(*s, v.volumeScale) : 0.0f;
+}
+
+float AudioSystem::GainFor(const AudioSource& s, float volumeScale) const {
+    if (s.mute || muted_) return 0.0f;
+    return std::clamp(s.volume, 0.0f, 1.0f) * volumeScale * (s.music ? musicVolume_ : soundVolume_);
+}
+
+void AudioSystem::SetMix(float soundVolume, float musicVolume, bool muted) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
+    soundVolume_ = unit(soundVolume);
+    musicVolume_ = unit(musicVolume);
+    muted_ = muted;
+    if (output_)
+        for (const auto& v : voices_) output_->Update(v.id, GainOf(v), PitchOf(v));
 }
 
 float AudioSystem::PitchOf(const Voice& v) const {

@@ -45,6 +45,11 @@ public:
     // Focus loss: voices stand still.
     void SetPaused(bool paused);
 
+    // The player's mix: sound and music volumes (0..1) and mute, on top of each source's volume.
+    void SetMix(float soundVolume, float musicVolume, bool muted);
+    // The gain a source's voices play at now (its volume, mute and the mix).
+    float GainFor(const AudioSource& source, float volumeScale = 1.0f) const;
+
     int TimesPlayed(const std::string& clipName) const;
     const std::vector<PlayRecord>& History() const { return history_; }
     int PlayingVoices() const;
@@ -77,6 +82,8 @@ private:
     std::vector<PlayRecord> history_;
     std::unique_ptr<AudioOutput> output_;
     int nextVoice_ = 1;
+    float soundVolume_ = 1.0f, musicVolume_ = 1.0f;
+    bool muted_ = false;
     int hook_ = 0;
     bool paused_ = false;
 };

@@ -19,10 +19,30 @@ public:
             return false;
         }
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "target" && it.key() != "call") {
+            if (it.key() != "target" && it.key() != "call" && it.key() != "argument" && it.key() != "fromWidget") {
                 error = "unknown key '" + it.key() + "' of a binding";
                 return false;
             }
+        OperationArg argument;
+        if (j.contains("argument")) {
+            const Json& a = j["argument"];
+            if (a.is_boolean()) argument = OperationArg::Flag(a.get<bool>());
+            else if (a.is_number()) argument = OperationArg::Number(a.get<float>());
+            else if (a.is_string()) argument = OperationArg::Text(a.get<std::string>());
+            else {
+                error = "a binding's argument is a number, true or false, or a text";
+                return false;
+            }
+        }
+        const bool fromWidget = j.contains("fromWidget") && j["fromWidget"].is_boolean() && j["fromWidget"].get<bool>();
+        if (j.contains("fromWidget") && !j["fromWidget"].is_boolean()) {
+            error = "fromWidget is true or false";
+            return false;
+        }
+        if (fromWidget && argument.kind != OperationArg::Kind::None) {
+            error = "a binding takes its argument from the scene or from the widget, not both";
+            return false;
+        }
         const std::string call = j["call"].get<std::string>();
         std::string path, typeName;
         if (!SplitReference(j["target"], path, typeName, error)) return false;
@@ -55,20 +75,45 @@ public:
                 return false;
             }
         }
+        // What the operation takes must come from somewhere, and only then.
+        const TypeInfo::Operation* op = nullptr;
+        for (const TypeInfo* t = target->Type(); t && !op; t = t->Base()) op = t->FindOperation(call);
+        const bool takes = op && op->argument != OperationArg::Kind::None;
+        const bool given = fromWidget || argument.kind != OperationArg::Kind::None;
+        if (takes && !given) {
+            error = "'" + call + "' takes " + OperationArg::KindName(op->argument) + ": give an argument or fromWidget";
+            return false;
+        }
+        if (!takes && given) {
+            error = "'" + call + "' takes no argument";
+            return false;
+        }
         auto& out = *static_cast<ButtonBinding*>(value);
         out.target = Ref<Component>(target);
         out.call = call;
+        out.argument = argument;
+        out.fromWidget = fromWidget;
         return true;
 }
     Json Write(const void* value) const override {
         const auto& b = *static_cast<const ButtonBinding*>(value);
-        return Json{{"target", WriteValue(b.target)}, {"call", b.call}};
+        Json j{{"target", WriteValue(b.target)}, {"call", b.call}};
+        switch (b.argument.kind) {
+        case OperationArg::Kind::Number: j["argument"] = b.argument.number; break;
+        case OperationArg::Kind::Flag: j["argument"] = b.argument.flag; break;
+        case OperationArg::Kind::Text: j["argument"] = b.argument.text; break;
+        case OperationArg::Kind::None: break;
+        }
+        if (b.fromWidget) j["fromWidget"] = true;
+        return j;
     }
     void Copy(const void* from, void* to, const RemapFn& remap) const override {
         const auto& src = *static_cast<const ButtonBinding*>(from);
         auto& dst = *static_cast<ButtonBinding*>(to);
         CopyValue(src.target, dst.target, remap);
         dst.call = src.call;
+        dst.argument = src.argument;
+        dst.fromWidget = src.fromWidget;
     }
     bool IsUnset(const void* value) const override { return !static_cast<const ButtonBinding*>(value)->target; }
     bool OwnsAddress(const void* value, const void* address) const override {
@@ -83,7 +128,7 @@ const ValueCodec& CodecOf<ButtonBinding>::Get() {
     return codec;
 }
 
-void RunBindings(const std::vector<ButtonBinding>& bindings) {
+void RunBindings(const std::vector<ButtonBinding>& bindings, const OperationArg& widget) {
     const auto list = bindings;
     for (const auto& b : list) {
         Component* target = b.target.Get();
@@ -91,7 +136,7 @@ void RunBindings(const std::vector<ButtonBinding>& bindings) {
             Log::Error("Button: the target of '" + b.call + "' is gone");
             continue;
         }
-        Engine::CallOperation(*target, b.call);
+        Engine::CallOperation(*target, b.call, b.fromWidget ? widget : b.argument);
     }
 }
 

@@ -36,9 +36,33 @@ Engine::~Engine() {
 Engine& Engine::Current() { return *g_current; }
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
-bool Engine::CallOperation(Component& c, const std::string& operation) {
+const char* OperationArg::KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Number: return "a number";
+    case Kind::Flag: return "a flag";
+    case Kind::Text: return "a text";
+    case Kind::None: break;
+    }
+    return "nothing";
+}
+
+bool Engine::CallOperation(Component& c, const std::string& operation) { return CallOperation(c, operation, {}); }
+
+bool Engine::CallOperation(Component& c, const std::string& operation, const OperationArg& argument) {
     const TypeInfo* type = c.Type();
     const TypeInfo::Operation* op = type ? type->FindOperation(operation) : nullptr;
+    if (op && op->argument != OperationArg::Kind::None) {
+        OperationArg a = argument;
+        using K = OperationArg::Kind;
+        if (op->argument == K::Flag && a.kind == K::Number) a = OperationArg::Flag(a.number > 0.5f);
+        else if (op->argument == K::Number && a.kind == K::Flag) a = OperationArg::Number(a.flag ? 1.0f : 0.0f);
+        if (a.kind != op->argument) {
+            Log::Error(fmt::format("{}.{} on '{}': takes {}, got {}", c.TypeName(), operation, c.Path(),
+                                   OperationArg::KindName(op->argument), OperationArg::KindName(a.kind)));
+            return false;
+        }
+        return Guard(&c, operation, [&] { op->callWith(c, a); });
+    }
     if (!op) {
         if (c.IsBehaviour()) {
             for (const TypeInfo* t = type; t; t = t->Base())

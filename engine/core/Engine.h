@@ -19,6 +19,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/FaultReport.h"
+#include "engine/core/OperationArg.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -130,6 +131,10 @@ public:
     }
     // Calls a bound operation by name (buttons, Invoke, the runner); logs an unknown name.
     static bool CallOperation(Component& component, const std::string& operation);
+    // The same with an argument for an operation that takes one (a flag and a number stand in
+    // for each other); a wrong kind logs one error line and calls nothing. An operation without
+    // an argument is called without it.
+    static bool CallOperation(Component& component, const std::string& operation, const OperationArg& argument);
 
     // Routines and delayed calls (used by Behaviour).
     RoutineScheduler& Routines() { return routines_; }

@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodec.h"
+#include "engine/core/OperationArg.h"
 #include "engine/core/Routine.h"
 
 namespace dt {
@@ -87,7 +88,9 @@ class TypeInfo {
 public:
     struct Operation {
         std::string name;
-        std::function<void(Component&)> call;
+        std::function<void(Component&)> call;   // operations without an argument
+        OperationArg::Kind argument = OperationArg::Kind::None;
+        std::function<void(Component&, const OperationArg&)> callWith;   // operations with one
         std::function<bool(const void* memberFn, size_t size)> matches;
     };
     struct RoutineOp {
@@ -214,12 +217,36 @@ public:
         return *this;
     }
 
+    // Operations with one argument, which bindings fill from the scene or the widget.
+    TypeBuilder& Operation(const std::string& name, void (T::*fn)(float)) {
+        return WithArgument(name, fn, OperationArg::Kind::Number,
+                            [fn](T& t, const OperationArg& a) { (t.*fn)(a.number); });
+    }
+    TypeBuilder& Operation(const std::string& name, void (T::*fn)(bool)) {
+        return WithArgument(name, fn, OperationArg::Kind::Flag, [fn](T& t, const OperationArg& a) { (t.*fn)(a.flag); });
+    }
+    TypeBuilder& Operation(const std::string& name, void (T::*fn)(const std::string&)) {
+        return WithArgument(name, fn, OperationArg::Kind::Text, [fn](T& t, const OperationArg& a) { (t.*fn)(a.text); });
+    }
+
     TypeBuilder& RoutineOperation(const std::string& name, Routine (T::*fn)()) {
         info_.routines_.push_back({name, [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
 
 private:
+    template <class Fn, class Call>
+    TypeBuilder& WithArgument(const std::string& name, Fn fn, OperationArg::Kind kind, Call call) {
+        TypeInfo::Operation op;
+        op.name = name;
+        op.argument = kind;
+        op.callWith = [call](Component& c, const OperationArg& a) { call(static_cast<T&>(c), a); };
+        op.matches = [fn](const void* other, size_t size) {
+            return size == sizeof(fn) && std::memcmp(other, &fn, sizeof(fn)) == 0;
+        };
+        info_.operations_.push_back(std::move(op));
+        return *this;
+    }
     TypeInfo& info_;
 };
 

@@ -50,6 +50,8 @@ void Input::SetButton(const std::string& name, bool held) {
     if (Watcher()) Watcher()(name, true, held ? 1.0f : 0.0f);
 }
 
+void Input::Tap(const std::string& name) { S().pressedAt[name] = Time::FrameCount(); }
+
 void Input::Reset() { S() = InputState{}; }
 bool Input::HasAccelerometer() { return S().accelerometer; }
 void Input::SetHasAccelerometer(bool has) { S().accelerometer = has; }

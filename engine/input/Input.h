@@ -15,6 +15,8 @@ public:
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);
     static void SetButton(const std::string& name, bool held);
+    // A press of one frame that leaves nothing held (the window losing focus taps "focus").
+    static void Tap(const std::string& name);
     static void Reset();
     // Whether the device reports an accelerometer (tilt steering).
     static bool HasAccelerometer();

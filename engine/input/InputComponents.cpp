@@ -28,11 +28,20 @@ void TouchAxis::OnDisable() { Release(); }
 void InputShortcut::Describe(TypeBuilder<InputShortcut>& type) {
     type.Field("button", &InputShortcut::button);
     type.Field("onPressed", &InputShortcut::onPressed);
+    type.Field("onlyWhileActive", &InputShortcut::onlyWhileActive);
+    type.Field("notWhileActive", &InputShortcut::notWhileActive);
 }
 DT_REGISTER_COMPONENT(InputShortcut)
 
+bool InputShortcut::Armed() const {
+    if (onlyWhileActive && !onlyWhileActive->ActiveInHierarchy()) return false;
+    for (const auto& blocker : notWhileActive)
+        if (blocker && blocker->ActiveInHierarchy()) return false;
+    return true;
+}
+
 void InputShortcut::Update() {
-    if (!Input::GetButtonDown(button)) return;
+    if (!Input::GetButtonDown(button) || !Armed()) return;
     RunBindings(onPressed);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The game in a window: an SDL window with an OpenGL 3.3 context, the engine's frame run on the
 // wall clock, the keyboard, mouse, touches, controllers and tilt as input, OpenAL for sound.
+// Frames are paced to the display's refresh (60 Hz when vsync is not available), except in
+// --stats runs, which measure the uncapped rate.
 // While the window has lost focus the game stands still (no frames, sound paused); the display
 // is kept awake unless the game sets Screen::SetSleepTimeout to something else.
 #include <cstdint>
@@ -51,7 +53,8 @@ struct GameWindowOptions {
 // Exit codes of RunGameWindow.
 inline constexpr int kWindowOk = 0;
 inline constexpr int kWindowBadInput = 2;   // unknown scene, unreadable scene file, bad save path
-inline constexpr int kWindowNoDisplay = 3;  // no display or no OpenGL 3.3: run headless instead
+inline constexpr int kWindowNoDisplay = 2;  // no display (or only the off-screen driver outside a
+                                            // screenshot run) or no OpenGL 3.3: run headless instead
 
 // Runs until the window closes (or the screenshot is written). Messages for the player go to
 // `out` and `err`, one line each.

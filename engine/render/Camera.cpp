@@ -10,6 +10,7 @@ void Camera::Describe(TypeBuilder<Camera>& type) {
     type.Field("nearClipPlane", &Camera::nearClipPlane);
     type.Field("farClipPlane", &Camera::farClipPlane);
     type.Field("backgroundColor", &Camera::backgroundColor);
+    type.Field("targetSize", &Camera::targetSize);
 }
 
 Ref<Camera> Camera::Main() {

@@ -18,6 +18,9 @@ public:
     float nearClipPlane = 0.3f;   // metres
     float farClipPlane = 1000.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // Pixels of a picture of its own (shown by a TextureWidget, a vehicle card's turning car);
+    // [0, 0]: it draws the screen. Such a camera is drawn only while a widget shows it.
+    Vector2 targetSize{0, 0};
 
     static void Describe(TypeBuilder<Camera>& type);
 
@@ -28,6 +31,7 @@ public:
     void SetBackgroundColor(const Color& c) { backgroundColor = c; }
 
     CameraView View() const;
+    bool DrawsToTexture() const { return targetSize.x >= 1.0f && targetSize.y >= 1.0f; }
     // Pixels are screen pixels (Screen::Width x Screen::Height), origin top left, y down.
     Ray ScreenPointToRay(const Vector2& pixel) const;
     std::optional<Vector3> WorldToScreenPoint(const Vector3& world) const;

@@ -101,9 +101,18 @@ void RenderSystem::DropUnusedTextures() {
 }
 
 FrameSettings RenderSystem::Settings() const {
-    FrameSettings s;
     const Camera* camera = Camera::Main().Get();
-    if (!camera && !cameras_.empty()) camera = cameras_.front();
+    if (!camera)
+        for (const Camera* c : cameras_)
+            if (!c->DrawsToTexture()) {
+                camera = c;
+                break;
+            }
+    return SettingsFor(camera);
+}
+
+FrameSettings RenderSystem::SettingsFor(const Camera* camera) const {
+    FrameSettings s;
     if (camera) s.camera = camera->View();
     if (!lights_.empty()) {
         const Light& light = *lights_.front();
@@ -119,14 +128,53 @@ FrameSettings RenderSystem::Settings() const {
     return s;
 }
 
+TextureHandle RenderSystem::TargetOf(const Camera& camera) {
+    if (!renderer_ || !camera.DrawsToTexture()) return {};
+    const glm::ivec2 size = glm::clamp(glm::ivec2(camera.targetSize), glm::ivec2(1), glm::ivec2(2048));
+    Target& t = targets_[&camera];
+    if (t.texture && t.size != size) {
+        renderer_->DestroyTexture(t.texture);
+        t.texture = {};
+    }
+    if (!t.texture) {
+        t.texture = renderer_->CreateRenderTarget(size);
+        t.size = size;
+    }
+    t.wanted = true;
+    return t.texture;
+}
+
 void RenderSystem::Render() {
     if (!renderer_) return;
     if (Time::FrameCount() % 600 == 0) DropUnusedTextures();
+    Renderer& r = *renderer_;
+    // Pictures that widgets showed last frame, drawn before the screen's frame.
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        const bool live = std::find(cameras_.begin(), cameras_.end(), it->first) != cameras_.end();
+        if (!live) {
+            r.DestroyTexture(it->second.texture);
+            it = targets_.erase(it);
+            continue;
+        }
+        if (it->second.wanted && it->second.texture) {
+            FrameSettings settings = SettingsFor(it->first);
+            settings.target = it->second.texture;
+            r.BeginFrame(settings);
+            SubmitWorld(r, settings);
+            r.EndFrame();
+        }
+        it->second.wanted = false;
+        ++it;
+    }
     const FrameSettings settings = Settings();
     lastView_ = settings.camera;
-    Renderer& r = *renderer_;
     r.BeginFrame(settings);
+    SubmitWorld(r, settings);
+    for (const Drawer& d : drawers_) d.draw(r);
+    r.EndFrame();
+}
 
+void RenderSystem::SubmitWorld(Renderer& r, const FrameSettings& settings) {
     for (const MeshRenderer* m : meshes_) {
         MeshInstance inst;
         inst.mesh = m->mesh;
@@ -175,9 +223,6 @@ void RenderSystem::Render() {
         }
         r.DrawParticles(particleScratch_, m);
     }
-
-    for (const Drawer& d : drawers_) d.draw(r);
-    r.EndFrame();
 }
 
 } // namespace dt

@@ -47,6 +47,9 @@ public:
     // `repeat` gives a copy whose edges wrap, for tiled meshes.
     TextureHandle TextureOf(const std::shared_ptr<Sprite>& sprite, bool repeat = false);
     TextureHandle TextureOf(const std::shared_ptr<Texture>& texture);
+    // The picture of a camera that draws to a texture (created on first use). Asking for it
+    // has the camera drawn at the next render, before the screen's frame.
+    TextureHandle TargetOf(const Camera& camera);
 
     // Live components, in the order they became live.
     const std::vector<Camera*>& Cameras() const { return cameras_; }
@@ -64,6 +67,14 @@ public:
     void Unregister(ParticleSystem* p) { Erase(particles_, p); }
 
 private:
+    FrameSettings SettingsFor(const Camera* camera) const;
+    void SubmitWorld(Renderer& r, const FrameSettings& settings);
+    struct Target {
+        TextureHandle texture;
+        glm::ivec2 size{0};
+        bool wanted = false;
+    };
+    std::unordered_map<const Camera*, Target> targets_;
     template <class T>
     static void Erase(std::vector<T*>& list, T* item) {
         for (auto it = list.begin(); it != list.end(); ++it)

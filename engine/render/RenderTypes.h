@@ -75,6 +75,7 @@ struct FrameSettings {
     CameraView camera;
     LightSettings light;
     FogSettings fog;
+    TextureHandle target;   // a render target to draw into; none: the window
 };
 
 struct Particle {

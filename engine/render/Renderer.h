@@ -34,6 +34,12 @@ public:
     virtual void UpdateTexture(TextureHandle texture, const Image& image) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
     virtual glm::ivec2 TextureSize(TextureHandle texture) const = 0;
+    // A texture that frames can draw into (FrameSettings.target) and overlays then show; none
+    // where the renderer has no such thing.
+    virtual TextureHandle CreateRenderTarget(glm::ivec2 size) {
+        (void)size;
+        return {};
+    }
 
     virtual void BeginFrame(const FrameSettings& settings) = 0;
     virtual void DrawMesh(const MeshInstance& instance) = 0;

@@ -362,6 +362,12 @@ std::string FailureText(int rc) {
     }
 }
 
+// Failures that may pass: a full disk gets room, a busy file is released, a device recovers.
+bool Passing(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // Pauses before the second, third and fourth try of a write.
 constexpr int kWriteRetryMs[] = {5, 25, 100};
 // Pauses before the second and third look at a file that gave a read error.
@@ -374,7 +380,8 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 KeyValueStore::KeyValueStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 KeyValueStore::~KeyValueStore() {
-    if (!pending_.empty())
+    // A last try for writes still waiting (the disk may have room again).
+    if (!pending_.empty() && !Write([] { return true; }, "save the waiting writes"))
         Log::Error(fmt::format("Store '{}': {} write(s) could not be saved before closing", path_, pending_.size()));
     for (sqlite3_stmt* stmt : {get_, set_, delete_, deleteAll_, entries_}) sqlite3_finalize(stmt);
     if (sqlite3_close(db_) != SQLITE_OK)
@@ -673,6 +680,7 @@ bool KeyValueStore::Write(const std::function<bool()>& body, const std::string& 
         }
         rc = sqlite3_extended_errcode(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!Passing(rc)) break; // another try cannot help (a damaged file, a constraint)
     }
     if (pending_.empty())
         Log::Error(fmt::format("Store '{}': could not {} ({}); kept in memory until a later write succeeds", path_, what,

@@ -13,6 +13,7 @@ DT_REGISTER_ENUM(TextAlign, {"Left", 0}, {"Center", 1}, {"Right", 2})
 void Canvas::Describe(TypeBuilder<Canvas>& type) {
     type.Field("referenceResolution", &Canvas::referenceResolution);
     type.Field("sortingOrder", &Canvas::sortingOrder);
+    type.Field("bannerSpace", &Canvas::bannerSpace);
 }
 DT_REGISTER_COMPONENT(Canvas)
 
@@ -44,10 +45,42 @@ void Slider::Describe(TypeBuilder<Slider>& type) {
     type.Field("value", &Slider::value);
     type.Field("fillColor", &Slider::fillColor);
     type.Field("backgroundColor", &Slider::backgroundColor);
+    type.Field("interactable", &Slider::interactable);
+    type.Field("onValueChanged", &Slider::onValueChanged);
+    type.Operation("Slide", &Slider::Slide);
 }
 DT_REGISTER_COMPONENT(Slider)
 
 void Slider::SetValue(float v) { value = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+void Slider::Slide(float v) {
+    const float before = value;
+    SetValue(v);
+    if (value != before) RunBindings(onValueChanged, OperationArg::Number(value));
+}
+
+void Toggle::Describe(TypeBuilder<Toggle>& type) {
+    type.Field("isOn", &Toggle::isOn);
+    type.Field("onMark", &Toggle::onMark, Optional);
+    type.Field("onValueChanged", &Toggle::onValueChanged);
+    type.Operation("Flip", &Toggle::Flip);
+    type.Operation("SetIsOn", &Toggle::SetIsOn);
+}
+DT_REGISTER_COMPONENT(Toggle)
+
+void Toggle::SetIsOn(bool on) {
+    isOn = on;
+    if (onMark) onMark->SetActive(on);
+}
+
+void Toggle::OnEnable() {
+    if (onMark) onMark->SetActive(isOn);
+}
+
+void Toggle::Flip() {
+    SetIsOn(!isOn);
+    RunBindings(onValueChanged, OperationArg::Flag(isOn));
+}
 
 void SpriteImage::Describe(TypeBuilder<SpriteImage>& type) {
     type.Field("sprite", &SpriteImage::sprite);
@@ -61,6 +94,7 @@ void SpriteImage::SetFillAmount(float f) { fillAmount = std::isfinite(f) ? std::
 
 void TextureWidget::Describe(TypeBuilder<TextureWidget>& type) {
     type.Field("placeholder", &TextureWidget::placeholder);
+    type.Field("camera", &TextureWidget::camera, Optional);
     type.Field("flipX", &TextureWidget::flipX);
 }
 DT_REGISTER_COMPONENT(TextureWidget)

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/ButtonBinding.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 
 namespace dt {
@@ -19,6 +20,7 @@ class Canvas : public Behaviour {
 public:
     Vector2 referenceResolution{1280, 720};
     int32_t sortingOrder = 0;
+    float bannerSpace = 0.0f;   // reference units kept free along the bottom for the advert banner
     static void Describe(TypeBuilder<Canvas>& type);
 };
 
@@ -64,14 +66,20 @@ public:
 };
 
 // A bar or gauge with a value from 0 to 1.
+// A bar filled to `value` (0..1). An interactable slider follows the pointer dragged along it
+// and runs onValueChanged with its new value (bindings with "fromWidget" receive it).
 class Slider : public Behaviour {
 public:
     float value = 0.0f;
     Color fillColor{0.2f, 0.8f, 0.3f, 1};
     Color backgroundColor{0, 0, 0, 0.5f};
+    bool interactable = false;
+    std::vector<ButtonBinding> onValueChanged;
     static void Describe(TypeBuilder<Slider>& type);
     void SetValue(float v);
     float Value() const { return value; }
+    // As the player moves it: sets the value and runs onValueChanged when it changed.
+    void Slide(float v);
 };
 
 class SpriteImage : public Behaviour {
@@ -91,6 +99,7 @@ class TextureWidget : public Behaviour {
 public:
     std::shared_ptr<Sprite> placeholder;   // shown until a texture with pixels arrives
     bool flipX = false;                    // mirrors the texture left to right
+    Ref<Camera> camera;                    // optional: shows this camera's picture (its targetSize)
     static void Describe(TypeBuilder<TextureWidget>& type);
     void SetFlip(bool horizontal) { flipX = horizontal; }
     void SetTexture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
@@ -122,6 +131,20 @@ private:
     void Apply();
     bool playing_ = false;
     float factor_ = 0.0f;
+};
+
+// An on/off switch: Flip (bind its Button's onClick to it) turns it over and runs
+// onValueChanged with the new state (bindings with "fromWidget" receive it).
+class Toggle : public Behaviour {
+public:
+    bool isOn = false;
+    Ref<SceneObject> onMark;    // optional: shown while on
+    std::vector<ButtonBinding> onValueChanged;
+    static void Describe(TypeBuilder<Toggle>& type);
+    void Flip();
+    // Sets the state without running the bindings (to show a stored setting).
+    void SetIsOn(bool on);
+    void OnEnable() override;
 };
 
 class Button : public Behaviour {

@@ -20,6 +20,8 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& type) {
     type.Field("topSpeed", &VehicleController::topSpeed);
     type.Field("maxReverseSpeed", &VehicleController::maxReverseSpeed);
     type.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
+    type.Field("fullLockSpeed", &VehicleController::fullLockSpeed);
+    type.Field("steerAtTopSpeed", &VehicleController::steerAtTopSpeed);
     type.Field("resetHeight", &VehicleController::resetHeight);
     type.Field("speed", &VehicleController::speed);
     type.Operation("ResetVehicle", &VehicleController::ResetVehicle);
@@ -106,6 +108,13 @@ void VehicleController::EnsureVehicle() {
     vehicle_ = std::make_unique<RaycastVehicle>(system_->World(), body, desc);
 }
 
+float VehicleController::SteerLock(float v) const {
+    const float a = std::fabs(v);
+    if (!std::isfinite(a) || a <= fullLockSpeed || topSpeed <= fullLockSpeed) return maxSteerAngle;
+    const float f = std::clamp((a - fullLockSpeed) / (topSpeed - fullLockSpeed), 0.0f, 1.0f);
+    return maxSteerAngle * (1.0f + (std::clamp(steerAtTopSpeed, 0.0f, 1.0f) - 1.0f) * f);
+}
+
 void VehicleController::BeforePhysicsStep() {
     EnsureVehicle();
     if (!vehicle_) return;
@@ -131,7 +140,7 @@ void VehicleController::BeforePhysicsStep() {
     vehicle_->SetEngineForce(drive);
     vehicle_->SetBrake(brake);
     vehicle_->SetHandbrake(handbrake_ * handbrakeForce);
-    vehicle_->SetSteering(steer_ * maxSteerAngle);
+    vehicle_->SetSteering(steer_ * SteerLock(v));
 }
 
 void VehicleController::AfterPhysicsStep() {
@@ -150,6 +159,20 @@ void VehicleController::SyncTransform() {
     speed = 0.0f;
 }
 
+void VehicleController::ResetOnto(const Vector3& position, float yawDegrees) {
+    const float yaw = std::isfinite(yawDegrees) ? glm::radians(yawDegrees) : 0.0f;
+    Quaternion upright = glm::angleAxis(yaw, Vector3(0, 1, 0));
+    Vector3 at = position + Vector3(0, resetHeight, 0);
+    Transform& t = GetTransform();
+    if (Rigidbody* rb = Body()) rb->Teleport(at, upright);
+    else {
+        t.SetPosition(at);
+        t.SetRotation(upright);
+    }
+    if (vehicle_) vehicle_->ResetSuspension();
+    speed = 0.0f;
+}
+
 void VehicleController::ResetVehicle() {
     Transform& t = GetTransform();
     Vector3 forward = t.Forward();
@@ -159,16 +182,8 @@ void VehicleController::ResetVehicle() {
         forward = t.Up();
         forward.y = 0.0f;
     }
-    float yaw = glm::length(forward) < 1e-3f ? 0.0f : std::atan2(forward.x, forward.z);
-    Quaternion upright = glm::angleAxis(yaw, Vector3(0, 1, 0));
-    Vector3 at = t.Position() + Vector3(0, resetHeight, 0);
-    if (Rigidbody* rb = Body()) rb->Teleport(at, upright);
-    else {
-        t.SetPosition(at);
-        t.SetRotation(upright);
-    }
-    if (vehicle_) vehicle_->ResetSuspension();
-    speed = 0.0f;
+    const float yaw = glm::length(forward) < 1e-3f ? 0.0f : std::atan2(forward.x, forward.z);
+    ResetOnto(t.Position(), glm::degrees(yaw));
 }
 
 DT_REGISTER_COMPONENT(VehicleController)

@@ -29,6 +29,8 @@ public:
     float topSpeed = 30.0f;                   // m/s; no drive beyond it
     float maxReverseSpeed = 8.0f;             // m/s
     float maxSteerAngle = 30.0f;              // degrees at full steer
+    float fullLockSpeed = 2.0f;               // m/s: up to this speed full steer reaches maxSteerAngle
+    float steerAtTopSpeed = 1.0f;             // fraction of the lock left at top speed (1: same at any speed)
     float resetHeight = 0.5f;                 // ResetVehicle lifts the car by this much (m)
     float speed = 0.0f;                       // signed forward speed after the last step (read-only)
 
@@ -46,6 +48,11 @@ public:
     bool WheelGrounded(int wheel) const;
     // Upright where it is (lifted by resetHeight), heading kept, at rest.
     void ResetVehicle();
+    // Upright at `position` (lifted by resetHeight), facing `yawDegrees` (0 is +Z), at rest.
+    void ResetOnto(const Vector3& position, float yawDegrees);
+    // The steering lock in degrees at a forward speed: maxSteerAngle up to fullLockSpeed, then
+    // falling linearly to steerAtTopSpeed of it at topSpeed.
+    float SteerLock(float speed) const;
     // After the car was placed from outside: the body takes the placement at rest.
     void SyncTransform();
     Rigidbody* Body() const;

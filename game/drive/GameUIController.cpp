@@ -1,5 +1,7 @@
 #include "game/drive/GameUIController.h"
 
+#include "game/frontend/GameSettings.h"
+
 #include "engine/core/SafeMath.h"
 #include "engine/core/Statics.h"
 #include "engine/core/Transform.h"
@@ -17,6 +19,7 @@ void GameUIController::Describe(TypeBuilder<GameUIController>& type) {
     type.Field("nStep", &GameUIController::nStep);
     type.Operation("OpenControlsChooser", &GameUIController::OpenControlsChooser);
     type.Operation("CloseControlsChooser", &GameUIController::CloseControlsChooser);
+    type.Field("vehicleInput", &GameUIController::vehicleInput, Optional);
     type.Operation("SelectAcceleration", &GameUIController::SelectAcceleration);
     type.Operation("SelectSimpleControls", &GameUIController::SelectSimpleControls);
 }
@@ -58,11 +61,20 @@ void GameUIController::CloseControlsChooser() { controlsContainer->SetActive(fal
 void GameUIController::SelectAcceleration() {
     simpleControls->SetActive(false);
     accelerometerControls->SetActive(true);
+    if (vehicleInput) vehicleInput->useTilt = true;
 }
 
 void GameUIController::SelectSimpleControls() {
     simpleControls->SetActive(true);
     accelerometerControls->SetActive(false);
+    if (vehicleInput) vehicleInput->useTilt = false;
+}
+
+void GameUIController::Start() {
+    const GameSettings* settings = GameSettings::Instance.Get();
+    if (!settings) return;
+    if (settings->controlsType == ControlsType::Accelerometer) SelectAcceleration();
+    else SelectSimpleControls();
 }
 
 } // namespace dt

@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Widgets.h"
+#include "engine/vehicle/VehicleInput.h"
 
 namespace dt {
 
@@ -26,9 +27,12 @@ public:
     Ref<Transform> speedometerSprite;         // the needle
     Vector2 speedometerAngles{-132, 132};     // degrees: x at standstill and upper bound, y lower bound
     float nStep = 0.5f;                       // m/s: half-width of the band shown as "P"
+    Ref<VehicleInput> vehicleInput;           // optional: steers by tilt while the tilt set shows
 
     static void Describe(TypeBuilder<GameUIController>& type);
     void OnCreate() override;
+    // The level opens with the control set that the settings hold.
+    void Start() override;
 
     void UpdateGearLabel(int32_t gearValue, float speedValue);
     void UpdateDistanceLabel(int32_t value);

@@ -58,6 +58,7 @@ void VRGame::Describe(TypeBuilder<VRGame>& type) {
     type.Field("insideCamera", &VRGame::insideCamera, Required);
     type.Field("resetButton", &VRGame::resetButton, Required);
     type.Field("isInside", &VRGame::isInside);
+    type.Field("roads", &VRGame::roads, Optional);
 
     type.Field("carSpeed", &VRGame::carSpeed);
     type.Field("carGear", &VRGame::carGear);
@@ -144,6 +145,8 @@ void VRGame::Open(int32_t index) {
         if (index < static_cast<int64_t>(bodies.size())) At(bodies, index, "bodies")->SetActive(true);
     } else {
         carController = &PartOf<VehicleController>(*car, "VehicleController");
+        // The car waits for the "go" picture, as the shared car does.
+        if (isCountdown) PartOf<VehicleInput>(*car, "VehicleInput").SetEnabled(false);
     }
 
     FollowCamera* rig = vehicleCamera->GetComponentInParent<FollowCamera>();
@@ -429,7 +432,14 @@ void VRGame::Engine() {
     if (leverOn) keySprite->SetSprite(leverOn);
 }
 
-void VRGame::ResetCar() { carController->ResetVehicle(); }
+void VRGame::ResetCar() {
+    RoadLanes::Spot spot;
+    if (roads && roads->Nearest(carController->GetTransform().Position(), spot)) {
+        carController->ResetOnto(spot.position, spot.yaw);
+        return;
+    }
+    carController->ResetVehicle();
+}
 
 void VRGame::SetLeverSprite(SpriteImage* newSprite) { keySprite = newSprite; }
 

@@ -18,6 +18,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Widgets.h"
+#include "engine/stock/RoadLanes.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/drive/GameTypes.h"
 
@@ -64,6 +65,7 @@ public:
     Ref<SceneObject> insideCamera;
     Ref<SceneObject> resetButton;                // shown from the start picture of the countdown
     bool isInside = false;                       // the interior camera is in use
+    Ref<RoadLanes> roads;                        // optional: ResetCar puts the car on the nearest lane
 
     // Dashboard, as last read.
     float carSpeed = 0;

@@ -15,7 +15,7 @@ DT_REGISTER_COMPONENT(ControlsChooser)
 
 void ControlsChooser::OpenControlsChooser() { controlsContainer->SetActive(true); }
 void ControlsChooser::CloseControlsChooser() { controlsContainer->SetActive(false); }
-void ControlsChooser::SelectAcceleration() { GameSettings::Instance->controlsType = ControlsType::Accelerometer; }
-void ControlsChooser::SelectSimpleControls() { GameSettings::Instance->controlsType = ControlsType::Simple; }
+void ControlsChooser::SelectAcceleration() { GameSettings::Instance->SetControls(ControlsType::Accelerometer); }
+void ControlsChooser::SelectSimpleControls() { GameSettings::Instance->SetControls(ControlsType::Simple); }
 
 } // namespace dt

@@ -1,7 +1,15 @@
 #include "game/frontend/GameSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SafeMath.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Statics.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/SaveStore.h"
 #include "engine/platform/DeviceCameras.h"
 
 namespace dt {
@@ -14,6 +22,9 @@ void GameSettings::Describe(TypeBuilder<GameSettings>& type) {
     type.Field("totalDistancePrefName", &GameSettings::totalDistancePrefName);
     type.Field("currentDistancePrefName", &GameSettings::currentDistancePrefName);
     type.Field("selectedCar", &GameSettings::selectedCar);
+    type.Field("soundVolume", &GameSettings::soundVolume);
+    type.Field("musicVolume", &GameSettings::musicVolume);
+    type.Field("muteSound", &GameSettings::muteSound);
     type.Field("deviceCamera", &GameSettings::deviceCamera);
     type.Operation("ToggleDeviceCamera", &GameSettings::ToggleDeviceCamera);
     type.Operation("ReloadNormalBanner", &GameSettings::ReloadNormalBanner);
@@ -28,16 +39,61 @@ void GameSettings::OnCreate() {
         Instance = this;
     } else if (Instance) {
         Object().GetEngine().Destroy(&Object());
+        return;
     } else {
         Instance = this;
         Object().GetEngine().KeepAcrossLoads(&Object());
     }
     selectedCar = 0;
+    Load();
+}
+
+namespace {
+float Unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+// Volumes are stored in whole percent, so that steps of a tenth come back exact.
+int32_t Percent(float v) { return TruncToInt(std::lround(Unit(v) * 100.0f)); }
+} // namespace
+
+void GameSettings::Load() {
+    const KeyValueStore& store = SaveStore::Current();
+    if (store.HasKey(kControlsKey))
+        controlsType = store.GetInt(kControlsKey) == 1 ? ControlsType::Accelerometer : ControlsType::Simple;
+    if (store.HasKey(kSoundKey)) soundVolume = Unit(static_cast<float>(store.GetInt(kSoundKey)) / 100.0f);
+    if (store.HasKey(kMusicKey)) musicVolume = Unit(static_cast<float>(store.GetInt(kMusicKey)) / 100.0f);
+    if (store.HasKey(kMuteKey)) muteSound = store.GetInt(kMuteKey) != 0;
+    if (store.HasKey(kCameraKey)) deviceCamera = store.GetInt(kCameraKey) != 0;
+    ApplyMix();
     if (Instance.Get() == this) DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
 
-void GameSettings::ToggleDeviceCamera() {
-    deviceCamera = !deviceCamera;
+void GameSettings::ApplyMix() const { AudioSystem::Get().SetMix(soundVolume, musicVolume, muteSound); }
+
+void GameSettings::SetControls(ControlsType type) {
+    controlsType = type;
+    SaveStore::Current().SetInt(kControlsKey, type == ControlsType::Accelerometer ? 1 : 0);
+}
+
+void GameSettings::SetSoundVolume(float value) {
+    soundVolume = static_cast<float>(Percent(value)) / 100.0f;
+    SaveStore::Current().SetInt(kSoundKey, Percent(soundVolume));
+    ApplyMix();
+}
+
+void GameSettings::SetMusicVolume(float value) {
+    musicVolume = static_cast<float>(Percent(value)) / 100.0f;
+    SaveStore::Current().SetInt(kMusicKey, Percent(musicVolume));
+    ApplyMix();
+}
+
+void GameSettings::SetMute(bool mute) {
+    muteSound = mute;
+    SaveStore::Current().SetInt(kMuteKey, mute ? 1 : 0);
+    ApplyMix();
+}
+
+void GameSettings::SetCameraBackground(bool on) {
+    deviceCamera = on;
+    SaveStore::Current().SetInt(kCameraKey, on ? 1 : 0);
     DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The app-wide settings holder. With `dontDestroy` one instance survives scene loads and a
-// later scene's duplicate destroys itself, so the first instance keeps its values. The values
-// live in memory only.
+// later scene's duplicate destroys itself, so the first instance keeps its values. The player's
+// choices (controls, sound and music volume, mute, camera background) are kept in the save
+// store ("settings_*" keys), read when the instance is created, and the mix is handed to the
+// audio service then and whenever it changes.
 #include <cstdint>
 #include <string>
 
@@ -21,7 +23,10 @@ public:
     std::string totalDistancePrefName = "TotalDistance";
     std::string currentDistancePrefName = "CurrentDistance";
     int32_t selectedCar = 0;   // set to 0 on creation
-    bool deviceCamera = true;  // the player lets the game use the device camera
+    float soundVolume = 1.0f;        // 0..1
+    float musicVolume = 0.8f;        // 0..1
+    bool muteSound = false;
+    bool deviceCamera = true;        // the player lets the game use the device camera (background)
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;
@@ -30,8 +35,25 @@ public:
     void ReloadNormalBanner() {}
     void ShowInterstitialBanner() {}
     void SaveToLeaderBoard() {}
+
+    // Set, store and apply one choice.
+    void SetControls(ControlsType type);
+    void SetSoundVolume(float value);
+    void SetMusicVolume(float value);
+    void SetMute(bool mute);
+    void SetCameraBackground(bool on);
     // Switches the device camera on or off for the scenes loaded from now on.
-    void ToggleDeviceCamera();
+    void ToggleDeviceCamera() { SetCameraBackground(!deviceCamera); }
+    // Reads the stored choices (missing keys keep the designer's values) and applies the mix.
+    void Load();
+    void ApplyMix() const;
+
+    // Store keys.
+    static constexpr const char* kControlsKey = "settings_controls";
+    static constexpr const char* kSoundKey = "settings_sound";        // percent
+    static constexpr const char* kMusicKey = "settings_music";        // percent
+    static constexpr const char* kMuteKey = "settings_mute";
+    static constexpr const char* kCameraKey = "settings_camera";
 };
 
 } // namespace dt

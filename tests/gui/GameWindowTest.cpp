@@ -53,6 +53,7 @@ TEST(GameWindow, AnUnknownSceneIsBadInput) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GameWindowOptions o;
     o.scene = "NoSuchLevel";
+    o.screenshot = (dt::test::ScratchDir("window") / "window_bad.png").string();
     o.save = (dt::test::ScratchDir("window") / "window_bad.db").string();
     o.mute = true;
     std::ostringstream out, err;
@@ -61,20 +62,33 @@ TEST(GameWindow, AnUnknownSceneIsBadInput) {
     std::filesystem::remove(o.save);
 }
 
-TEST(GameWindow, WithoutADisplayItSaysHowToRunHeadless) {
-    // A video driver that cannot exist stands in for a machine with no display.
+// Runs the Sandbox window on a given SDL video driver; returns the exit code and what it said.
+int RunOnDriver(const char* driver, std::string& said) {
     const char* old = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = old ? old : "";
-    setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    setenv("SDL_VIDEODRIVER", driver, 1);
     GameWindowOptions o;
     o.scene = "Sandbox";
+    o.mute = true;
     std::ostringstream out, err;
-    EXPECT_EQ(RunGameWindow(o, out, err), kWindowNoDisplay);
+    const int code = RunGameWindow(o, out, err);
     if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else unsetenv("SDL_VIDEODRIVER");
-    const std::string text = err.str();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
-    EXPECT_NE(text.find("drivetown sim --scene Sandbox"), std::string::npos);
+    said = err.str();
+    return code;
+}
+
+TEST(GameWindow, WithoutADisplayItSaysHowToRunHeadless) {
+    // A video driver that cannot exist stands in for a machine with no display; the off-screen
+    // driver opens an invisible window that nobody can play, which only screenshot runs may use.
+    for (const char* driver : {"nosuchdriver", "offscreen"}) {
+        std::string text;
+        EXPECT_EQ(RunOnDriver(driver, text), kWindowNoDisplay) << driver;
+        EXPECT_EQ(kWindowNoDisplay, 2);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find("no display"), std::string::npos) << text;
+        EXPECT_NE(text.find("drivetown sim --scene Sandbox"), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace dt {
 namespace {
@@ -19,6 +20,24 @@ float StickValue(Sint16 raw) {
 }
 
 float TriggerValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, 0.0f, 1.0f); }
+
+// Each finger is its own pointer: 1 + its number (the mouse is 0).
+long long FingerPointer(SDL_FingerID finger) { return 1 + static_cast<long long>(finger & 0x7fffffff); }
+
+// The input button a key stands for, or null.
+const char* ButtonOfKey(SDL_Scancode key) {
+    switch (key) {
+    case SDL_SCANCODE_C: return "camera";
+    case SDL_SCANCODE_R: return "reset";
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return "back";
+    case SDL_SCANCODE_P: return "pause";
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+    case SDL_SCANCODE_E: return "ignition";
+    default: return nullptr;
+    }
+}
 
 // The stronger of two inputs (keyboard and controller both steering).
 float Stronger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
@@ -61,6 +80,12 @@ void SdlInput::OpenController(int joystickIndex) {
 void SdlInput::Handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable) {
     const glm::vec2 toPixels = glm::vec2(drawable) / glm::max(glm::vec2(window), glm::vec2(1.0f));
     switch (e.type) {
+    case SDL_KEYDOWN:
+        // A key tapped between two frames is gone again when the keyboard state is read: its
+        // press is taken from the event.
+        if (!e.key.repeat)
+            if (const char* name = ButtonOfKey(e.key.keysym.scancode)) Input::Tap(name);
+        break;
     case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         controllers_.erase(std::remove_if(controllers_.begin(), controllers_.end(),
@@ -77,9 +102,18 @@ void SdlInput::Handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable
         pointer_(0, glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toPixels,
                  e.type == SDL_MOUSEBUTTONDOWN);
         break;
+    case SDL_MOUSEMOTION:
+        if (move_ && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+            move_(0, glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * toPixels);
+        break;
+    case SDL_FINGERMOTION:
+        if (move_)
+            move_(FingerPointer(e.tfinger.fingerId),
+                  glm::vec2{e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y)});
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP: {
-        const long long id = 1 + static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
+        const long long id = FingerPointer(e.tfinger.fingerId);
         const glm::vec2 pixel{e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y)};
         pointer_(id, pixel, e.type == SDL_FINGERDOWN);
         break;
@@ -95,7 +129,16 @@ void SdlInput::Apply() {
     float throttle = key(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f;
     float brake = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f;
     float handbrake = keys[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
-    bool camera = keys[SDL_SCANCODE_C], reset = keys[SDL_SCANCODE_R], back = keys[SDL_SCANCODE_ESCAPE];
+    auto held = [keys](const char* button) {
+        for (int k = 0; k < SDL_NUM_SCANCODES; ++k) {
+            if (!keys[k]) continue;
+            const char* name = ButtonOfKey(static_cast<SDL_Scancode>(k));
+            if (name && std::string_view(name) == button) return true;
+        }
+        return false;
+    };
+    bool camera = held("camera"), reset = held("reset"), back = held("back"), pause = held("pause");
+    bool ignition = held("ignition");
 
     for (SDL_GameController* c : controllers_) {
         steer = Stronger(steer, StickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)));
@@ -105,6 +148,8 @@ void SdlInput::Apply() {
         camera = camera || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y);
         reset = reset || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X);
         back = back || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
+        pause = pause || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
+        ignition = ignition || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     }
     // Only changes are written, so that other writers of the same axes (on-screen pedals)
     // are not overwritten every frame by an idle keyboard.
@@ -112,9 +157,9 @@ void SdlInput::Apply() {
         if (value != last) Input::SetAxis(name, value);
         last = value;
     };
-    auto button = [](const char* name, bool held, bool& last) {
-        if (held != last) Input::SetButton(name, held);
-        last = held;
+    auto button = [](const char* name, bool down, bool& last) {
+        if (down != last) Input::SetButton(name, down);
+        last = down;
     };
     axis("steer", steer, last_.steer);
     axis("throttle", throttle, last_.throttle);
@@ -123,6 +168,8 @@ void SdlInput::Apply() {
     button("camera", camera, last_.camera);
     button("reset", reset, last_.reset);
     button("back", back, last_.back);
+    button("pause", pause, last_.pause);
+    button("ignition", ignition, last_.ignition);
 
     if (accelerometer_) {
         float data[3] = {0, 0, 0};
@@ -135,7 +182,7 @@ void SdlInput::Apply() {
 
 void SdlInput::ReleaseAll() {
     for (const char* axis : {"steer", "throttle", "brake", "handbrake"}) Input::SetAxis(axis, 0.0f);
-    for (const char* button : {"camera", "reset", "back"}) Input::SetButton(button, false);
+    for (const char* button : {"camera", "reset", "back", "pause", "ignition"}) Input::SetButton(button, false);
     last_ = {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The devices of a real machine feeding the engine's input axes and buttons: the keyboard
-// (arrows or WASD steer and drive, Space handbrake, C camera, R reset, Esc back), game
-// controllers (left stick steers, right trigger throttle, left trigger brake, A handbrake,
-// Y camera, X reset, B or Back for back) and an accelerometer when the device has one (tiltX,
+// (arrows or WASD steer and drive, Space handbrake, C camera, R reset, Esc or the Android back
+// key for back, P pause, Enter or E ignition), game controllers (left stick steers, right
+// trigger throttle, left trigger brake, A handbrake, Y camera, X reset, B or Back for back,
+// Start pause, right shoulder ignition) and an accelerometer when the device has one (tiltX,
 // tiltY in g). Mouse buttons and touches become pointers for the UI.
 #include <SDL.h>
 #include <glm/glm.hpp>
@@ -18,6 +19,8 @@ public:
     using PointerFn = std::function<void(long long id, glm::vec2 pixel, bool down)>;
 
     explicit SdlInput(PointerFn pointer);
+    // Pointer moves while the mouse button or a finger is down (sliders follow them).
+    void OnPointerMove(std::function<void(long long id, glm::vec2 pixel)> move) { move_ = std::move(move); }
     ~SdlInput();
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -35,12 +38,13 @@ private:
     void OpenController(int joystickIndex);
 
     PointerFn pointer_;
+    std::function<void(long long, glm::vec2)> move_;
     std::vector<SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;
     bool started_ = false;
     struct Last {
         float steer = 0, throttle = 0, brake = 0, handbrake = 0;
-        bool camera = false, reset = false, back = false;
+        bool camera = false, reset = false, back = false, pause = false, ignition = false;
     } last_;
 };
 

@@ -453,6 +453,10 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDesc& d) {
         obj->setWorldTransform(m.ObjectTransform(*b) * Translation(d.shape.centre));
         ref.object = std::move(obj);
         m.world->addCollisionObject(ref.object.get(), GroupStatic, MaskOf(GroupStatic));
+        // Asleep, a static object keeps its bounding box until it is moved (SetPose refreshes
+        // it), instead of having it recomputed every step. Moving bodies still meet it: only a
+        // pair of two sleeping objects is skipped.
+        ref.object->forceActivationState(ISLAND_SLEEPING);
     } else {
         m.RebuildCompound(*b);
     }

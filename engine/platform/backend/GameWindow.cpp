@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/backend/SdlInput.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DeviceCameras.h"
 #include "engine/platform/FakeCameraBackend.h"
 #include "engine/platform/Links.h"
@@ -24,6 +25,9 @@
 #include "engine/ui/backend/CanvasSystem.h"
 #include "engine/ui/backend/PointerRoute.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +50,15 @@ glm::ivec2 WindowSize(SDL_Window* w) {
     int x = 0, y = 0;
     SDL_GetWindowSize(w, &x, &y);
     return {x, y};
+}
+
+// Seconds per frame at the refresh rate of the window's display (60 Hz when it reports none).
+double FramePeriod(SDL_Window* w) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(w);
+    int hz = 60;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24) hz = mode.refresh_rate;
+    return 1.0 / std::min(hz, 240);
 }
 
 // Asks whether to play without saving while another copy of the game holds the save; false
@@ -110,7 +123,18 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             << (options.scene.empty() ? "NAME" : options.scene) << "\n";
         return kWindowNoDisplay;
     }
+    // SDL falls back to an invisible off-screen window when there is no display; only a
+    // screenshot run has any use for one.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        options.screenshot.empty() && driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+        err << "drivetown: no display for the game window (only the '" << driver
+            << "' video driver); run it headless with: drivetown sim --scene "
+            << (options.scene.empty() ? "NAME" : options.scene) << "\n";
+        return kWindowNoDisplay;
+    }
     Log::Info("Render: " + renderer->Description());
+    // Without vsync (or where the driver ignores it) frames are paced to the display's refresh.
+    const double framePeriod = FramePeriod(renderer->Window());
 
     int code = kWindowOk;
     {
@@ -137,6 +161,9 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             auto route = [&] { RoutePointer(engine, id, pixel, down, glm::vec2(renderer->DrawableSize())); };
             if (tap.pointer) tap.pointer(id, pixel.x, pixel.y, down, route);
             else route();
+        });
+        input.OnPointerMove([&canvas, &adView](long long id, glm::vec2 pixel) {
+            if (!adView.TakesInput()) canvas.PointerMove(id, pixel);
         });
         const glm::ivec2 drawable = renderer->DrawableSize();
         Screen::SetSize(drawable.x, drawable.y);
@@ -181,6 +208,8 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                         if (tap.released) tap.released();
                         canvas.ReleaseAll();
                         input.ReleaseAll();
+                        // Scenes that bind "focus" (the levels' pause) see it as one press.
+                        Input::Tap("focus");
                     }
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused) {
                         focused = true;
@@ -229,9 +258,15 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
                 running = false;
             }
             if (options.stats && options.screenshot.empty() && options.after > 0 && elapsed >= options.after) running = false;
+            if (Application::QuitRequested()) running = false;
             const auto beforeSwap = Clock::now();
             renderer->Present();
             presentSeconds += std::chrono::duration<double>(Clock::now() - beforeSwap).count();
+            if (!options.stats) {
+                // Vsync already held the frame when it took about a period; otherwise wait out the rest.
+                const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+                if (spent < framePeriod) SDL_Delay(static_cast<Uint32>((framePeriod - spent) * 1000.0));
+            }
         }
         if (tap.finished) tap.finished(engine);
         if (options.stats) {

@@ -360,9 +360,36 @@ void GlRenderer::UpdateTexture(TextureHandle handle, const Image& image) {
     if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+TextureHandle GlRenderer::CreateRenderTarget(glm::ivec2 size) {
+    size = glm::clamp(size, glm::ivec2(1), glm::ivec2(4096));
+    Image blank(size.x, size.y, {0, 0, 0, 0});
+    const TextureHandle handle = CreateTexture(blank, false, false);
+    if (!handle) return {};
+    Texture& t = textures_[handle.id];
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        DestroyTexture(handle);
+        return {};
+    }
+    return handle;
+}
+
 void GlRenderer::DestroyTexture(TextureHandle handle) {
     if (!handle || handle.id >= textures_.size() || !textures_[handle.id].id) return;
     if (handle == fontTexture_ || handle == whiteTexture_ || handle == particleTexture_) return;
+    if (textures_[handle.id].framebuffer) glDeleteFramebuffers(1, &textures_[handle.id].framebuffer);
+    if (textures_[handle.id].depth) glDeleteRenderbuffers(1, &textures_[handle.id].depth);
     glDeleteTextures(1, &textures_[handle.id].id);
     textures_[handle.id] = {};
 }
@@ -384,11 +411,22 @@ std::uint64_t GlRenderer::GroupKey(MeshKind mesh, const Material& m) {
            (static_cast<std::uint64_t>(m.texture.id) << 24);
 }
 
+GLuint GlRenderer::TargetFramebuffer() const {
+    const TextureHandle t = frame_.target;
+    return t && t.id < textures_.size() ? textures_[t.id].framebuffer : 0;
+}
+
+glm::ivec2 GlRenderer::FrameSize() const {
+    return TargetFramebuffer() ? textures_[frame_.target.id].size : DrawableSize();
+}
+
 void GlRenderer::BeginFrame(const FrameSettings& settings) {
     frame_ = settings;
-    const glm::ivec2 size = DrawableSize();
+    const glm::ivec2 size = FrameSize();
     view_ = ViewMatrix(settings.camera);
     projection_ = ProjectionMatrix(settings.camera, static_cast<float>(size.x) / static_cast<float>(size.y));
+    // A render target is read as a picture, top row first: draw it upside down.
+    if (TargetFramebuffer()) projection_ = glm::scale(glm::mat4(1.0f), {1.0f, -1.0f, 1.0f}) * projection_;
     for (Group& g : opaque_) g.instances.clear();
     transparent_.clear();
     overlay_.clear();
@@ -529,7 +567,10 @@ void GlRenderer::EndFrame() {
     stats_ = {};
     stats_.overlayQuads = overlayQuadCount_;
     overlayQuadCount_ = 0;
-    const glm::ivec2 size = DrawableSize();
+    const glm::ivec2 size = FrameSize();
+    const GLuint framebuffer = TargetFramebuffer();
+    const bool toTarget = framebuffer != 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
     const glm::vec4 sky = frame_.camera.background;
     glClearColor(sky.x, sky.y, sky.z, 1.0f);
@@ -579,10 +620,11 @@ void GlRenderer::EndFrame() {
         current_ = &cutout_;
         glActiveTexture(GL_TEXTURE0);
 
-        // The world is left-handed: outward faces appear clockwise on screen.
+        // The world is left-handed: outward faces appear clockwise on screen (anticlockwise in a
+        // render target, which is drawn upside down).
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glFrontFace(GL_CW);
+        glFrontFace(toTarget ? GL_CCW : GL_CW);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
         std::size_t first = 0;
@@ -628,6 +670,7 @@ void GlRenderer::EndFrame() {
         }
         glBindVertexArray(0);
     }
+    if (toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 Image GlRenderer::ReadPixels() {

@@ -28,6 +28,7 @@ public:
     void UpdateTexture(TextureHandle texture, const Image& image) override;
     void DestroyTexture(TextureHandle texture) override;
     glm::ivec2 TextureSize(TextureHandle texture) const override;
+    TextureHandle CreateRenderTarget(glm::ivec2 size) override;
     void BeginFrame(const FrameSettings& settings) override;
     void DrawMesh(const MeshInstance& instance) override;
     void DrawParticles(std::span<const Particle> particles, const Material& material) override;
@@ -54,6 +55,7 @@ private:
         GLuint id = 0;
         glm::ivec2 size{0};
         bool smooth = true;
+        GLuint framebuffer = 0, depth = 0;   // a render target's
     };
     struct Group { // opaque or cutout instances of one mesh and material
         std::uint64_t key;
@@ -77,6 +79,9 @@ private:
     static InstanceData MakeInstance(const glm::mat4& model, glm::vec4 colour, glm::vec4 uvRect);
     void UploadMesh(MeshKind kind);
     GLuint TextureId(TextureHandle handle) const;
+    // Pixels of what this frame draws into: the render target's, or the window's.
+    glm::ivec2 FrameSize() const;
+    GLuint TargetFramebuffer() const;   // 0: the window
     void PointInstances(std::size_t first);
     void DrawRun(MeshKind mesh, const Material& material, std::size_t first, std::size_t count);
     void AddOverlayRun(TextureHandle texture, std::size_t first);

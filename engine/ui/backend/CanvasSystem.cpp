@@ -113,9 +113,12 @@ std::vector<CanvasSystem::Placed> CanvasSystem::Layout(glm::vec2 screen) const {
         const glm::vec2 units = screen / scale;
         glm::mat3 frame(1.0f);
         frame[0][0] = frame[1][1] = scale;
-        // The canvas object itself spans the screen; its children lay out against it.
+        // The canvas object itself spans the screen; its children lay out against it, above the
+        // banner's strip when it keeps one free.
         out.push_back({&c->Object(), frame, {0, 0}, units});
-        for (Transform* child : c->Object().GetTransform().Children()) Place(child->Object(), frame, {0, 0}, units, out);
+        const float banner = std::isfinite(c->bannerSpace) ? std::clamp(c->bannerSpace, 0.0f, units.y * 0.5f) : 0.0f;
+        for (Transform* child : c->Object().GetTransform().Children())
+            Place(child->Object(), frame, {0, banner}, units, out);
     }
     return out;
 }
@@ -131,6 +134,18 @@ bool CanvasSystem::ScreenRect(const SceneObject& object, glm::vec2 screen, glm::
     return false;
 }
 
+namespace {
+// A screen point (y up) in a placed widget's own units; false when it is scaled to nothing.
+bool LocalPoint(const CanvasSystem::Placed& p, glm::vec2 up, glm::vec2& local) {
+    if (std::abs(glm::determinant(p.toScreen)) < 1e-12f) return false;
+    local = Apply(glm::inverse(p.toScreen), up);
+    return true;
+}
+bool Inside(const CanvasSystem::Placed& p, glm::vec2 local) {
+    return local.x >= p.rectMin.x && local.x <= p.rectMax.x && local.y >= p.rectMin.y && local.y <= p.rectMax.y;
+}
+} // namespace
+
 SceneObject* CanvasSystem::HitObject(glm::vec2 pixel, glm::vec2 screen) const {
     const glm::vec2 up{pixel.x, screen.y - pixel.y};
     const std::vector<Placed> placed = Layout(screen);
@@ -138,11 +153,8 @@ SceneObject* CanvasSystem::HitObject(glm::vec2 pixel, glm::vec2 screen) const {
         const Button* b = it->object->GetComponent<Button>();
         const bool takesPointer = (Live(b) && b->interactable) || Live(it->object->GetComponent<PointerBlocker>());
         if (!takesPointer) continue;
-        const float det = glm::determinant(it->toScreen);
-        if (std::abs(det) < 1e-12f) continue; // scaled to nothing
-        const glm::vec2 local = Apply(glm::inverse(it->toScreen), up);
-        if (local.x >= it->rectMin.x && local.x <= it->rectMax.x && local.y >= it->rectMin.y && local.y <= it->rectMax.y)
-            return it->object;
+        glm::vec2 local;
+        if (LocalPoint(*it, up, local) && Inside(*it, local)) return it->object;
     }
     return nullptr;
 }
@@ -155,7 +167,48 @@ Button* CanvasSystem::HitButton(glm::vec2 pixel, glm::vec2 screen) const {
 
 bool CanvasSystem::IsPointerOverButton(glm::vec2 pixel) const { return HitButton(pixel, ScreenSize()) != nullptr; }
 
+// The topmost interactable slider under a pixel, unless a button lies above it there; `fraction`
+// is where along the bar the pixel is (0 at its left end).
+Slider* CanvasSystem::HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fraction) const {
+    const glm::vec2 up{pixel.x, screen.y - pixel.y};
+    const std::vector<Placed> placed = Layout(screen);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        glm::vec2 local;
+        if (!LocalPoint(*it, up, local) || !Inside(*it, local)) continue;
+        Slider* s = it->object->GetComponent<Slider>();
+        const Button* b = it->object->GetComponent<Button>();
+        // Something above it that takes the pointer wins (a button, a dialog's blocker).
+        if ((Live(b) && b->interactable) || (!Live(s) && Live(it->object->GetComponent<PointerBlocker>()))) return nullptr;
+        if (!Live(s) || !s->interactable) continue;
+        const float width = it->rectMax.x - it->rectMin.x;
+        fraction = width > 0.0f ? (local.x - it->rectMin.x) / width : 0.0f;
+        return s;
+    }
+    return nullptr;
+}
+
+// Where a held slider's pointer is along it, also outside its rectangle (dragged past an end).
+bool CanvasSystem::SliderFraction(const Slider& slider, glm::vec2 pixel, glm::vec2 screen, float& fraction) const {
+    const glm::vec2 up{pixel.x, screen.y - pixel.y};
+    for (const Placed& p : Layout(screen)) {
+        glm::vec2 local;
+        if (p.object != &slider.Object() || !LocalPoint(p, up, local)) continue;
+        const float width = p.rectMax.x - p.rectMin.x;
+        fraction = width > 0.0f ? (local.x - p.rectMin.x) / width : 0.0f;
+        return true;
+    }
+    return false;
+}
+
 void CanvasSystem::PointerDown(long long id, glm::vec2 pixel) {
+    float fraction = 0.0f;
+    if (Slider* s = HitSlider(pixel, ScreenSize(), fraction)) {
+        dragged_.erase(std::remove_if(dragged_.begin(), dragged_.end(), [id](const Held& h) { return h.pointer == id; }),
+                       dragged_.end());
+        dragged_.push_back({id, s->GetHandle()});
+        s->Slide(fraction);
+        return;
+    }
     Button* b = HitButton(pixel, ScreenSize());
     if (!b) return;
     held_.erase(std::remove_if(held_.begin(), held_.end(), [id](const Held& h) { return h.pointer == id; }), held_.end());
@@ -163,7 +216,19 @@ void CanvasSystem::PointerDown(long long id, glm::vec2 pixel) {
     b->Press();
 }
 
+void CanvasSystem::PointerMove(long long id, glm::vec2 pixel) {
+    for (const Held& h : dragged_) {
+        if (h.pointer != id) continue;
+        auto* s = static_cast<Slider*>(HandleTable::Resolve(h.button));
+        float fraction = 0.0f;
+        if (s && Live(s) && SliderFraction(*s, pixel, ScreenSize(), fraction)) s->Slide(fraction);
+        return;
+    }
+}
+
 void CanvasSystem::PointerUp(long long id, glm::vec2 pixel) {
+    dragged_.erase(std::remove_if(dragged_.begin(), dragged_.end(), [id](const Held& h) { return h.pointer == id; }),
+                   dragged_.end());
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->pointer != id) continue;
         auto* b = static_cast<Button*>(HandleTable::Resolve(it->button));
@@ -178,6 +243,7 @@ void CanvasSystem::PointerUp(long long id, glm::vec2 pixel) {
 }
 
 void CanvasSystem::ReleaseAll() {
+    dragged_.clear();
     const auto held = held_;
     held_.clear();
     for (const Held& h : held)
@@ -221,8 +287,11 @@ void CanvasSystem::Draw(Renderer& r) {
                 r.DrawOverlay(q);
             } else if (const auto* tex = dynamic_cast<const TextureWidget*>(c); Live(tex)) {
                 OverlayQuad q = base;
-                // A texture without pixels yet (a camera before its first frame) shows the placeholder.
-                q.texture = rs.TextureOf(tex->GetTexture());
+                // A camera's picture first; a texture without pixels yet (a device camera before its
+                // first frame) shows the placeholder.
+                const Camera* camera = tex->camera.Get();
+                q.texture = camera && camera->IsActiveAndEnabled() ? rs.TargetOf(*camera) : TextureHandle{};
+                if (!q.texture) q.texture = rs.TextureOf(tex->GetTexture());
                 if (q.texture) q.flipX = q.flipX != tex->flipX;
                 else q.texture = rs.TextureOf(tex->placeholder);
                 if (q.texture) r.DrawOverlay(q);

@@ -8,7 +8,8 @@
 // parent), pivot (0..1 of itself), position (from the anchor point to the pivot) and size; where
 // anchorMin and anchorMax differ on an axis, size is added to the anchored span (0 fills it).
 // The object's local scale and rotation about Z apply around the pivot, also to its children.
-// An object without a UIRect takes its parent's rectangle.
+// An object without a UIRect takes its parent's rectangle. A canvas's `bannerSpace` keeps a
+// strip of that height free along the bottom (the advert banner's), so no widget lies under it.
 //
 // Drawing goes depth first in child order, canvases by sortingOrder (a SpriteImage without a
 // picture draws nothing: Panel is the plain rectangle); pointers hit the topmost
@@ -24,6 +25,7 @@ namespace dt {
 
 class Button;
 class Canvas;
+class Slider;
 
 class CanvasSystem : public EngineService {
 public:
@@ -54,6 +56,8 @@ public:
     // releases it and clicks it when the pointer is still over it.
     void PointerDown(long long id, glm::vec2 pixel);
     void PointerUp(long long id, glm::vec2 pixel);
+    // A pointer that went down on an interactable slider drags it until it comes up.
+    void PointerMove(long long id, glm::vec2 pixel);
     // Releases every held button (focus lost).
     void ReleaseAll();
     bool IsPointerOverButton(glm::vec2 pixel) const;
@@ -61,6 +65,8 @@ public:
     void Draw(Renderer& renderer);
 
 private:
+    Slider* HitSlider(glm::vec2 pixel, glm::vec2 screen, float& fraction) const;
+    bool SliderFraction(const Slider& slider, glm::vec2 pixel, glm::vec2 screen, float& fraction) const;
     void Place(SceneObject& obj, const glm::mat3& parentFrame, glm::vec2 parentMin, glm::vec2 parentMax,
                std::vector<Placed>& out) const;
     glm::vec2 ScreenSize() const;
@@ -72,6 +78,7 @@ private:
         Handle button;
     };
     std::vector<Held> held_;
+    std::vector<Held> dragged_;   // sliders, by pointer
 };
 
 } // namespace dt

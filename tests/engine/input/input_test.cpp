@@ -49,3 +49,30 @@ TEST_F(EngineTest, ShortcutsCallTheirOperationsOncePerPress) {
     Frames(2);
     EXPECT_FLOAT_EQ(Find("Tween")->GetTransform().LocalScale().x, 2.0f);
 }
+
+// A shortcut mirroring an on-screen button works only while that button shows and no panel on
+// top of it does; a tap (focus lost) counts as one press.
+TEST_F(EngineTest, ShortcutsFollowTheScreenTheyBelongTo) {
+    LoadScene(R"([
+      {"name": "Tween", "components": [{"type": "ScaleTween", "to": [2, 2, 2], "duration": 0}]},
+      {"name": "HudButton", "active": false},
+      {"name": "Pause", "active": false},
+      {"name": "Keys", "components": [{"type": "InputShortcut", "button": "reset",
+                                       "onlyWhileActive": "@HudButton", "notWhileActive": ["@Pause"],
+                                       "onPressed": [{"target": "@Tween:ScaleTween", "call": "PlayForward"}]}]}
+    ])");
+    Frames(1);
+    auto* tween = Find("Tween")->GetComponent<ScaleTween>();
+    auto press = [&] {
+        tween->ResetToBeginning();
+        Input::Tap("reset");
+        Frames(2);
+        return Find("Tween")->GetTransform().LocalScale().x == 2.0f;
+    };
+    EXPECT_FALSE(press());   // the button is not shown
+    Find("HudButton")->SetActive(true);
+    EXPECT_TRUE(press());
+    EXPECT_FALSE(Input::GetButton("reset"));   // a tap holds nothing
+    Find("Pause")->SetActive(true);
+    EXPECT_FALSE(press());   // a panel covers it
+}

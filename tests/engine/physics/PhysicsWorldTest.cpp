@@ -73,6 +73,25 @@ TEST_F(PhysicsWorldTest, SphereFallsAndRestsOnThePlane) {
     EXPECT_LT(glm::length(world.LinearVelocity(ball)), 0.05f);
 }
 
+// Static boxes keep their bounds between moves: one moved after the world has stepped is met at
+// its new place (by a falling ball and by rays) and no longer at its old one.
+TEST_F(PhysicsWorldTest, StaticBoxMovedAfterStepsIsMetOnlyAtItsNewPlace) {
+    BodyId block = Body(world, BodyKind::Static, {0, 1, 0});
+    world.AddCollider(block, Box({1, 1, 1}));
+    Steps(10);
+    world.SetPose(block, {10, 1, 0}, glm::quat(1, 0, 0, 0));
+    BodyId ball = Body(world, BodyKind::Dynamic, {10, 4, 0});
+    world.AddCollider(ball, Sphere(0.5f));
+    Steps(150);
+    EXPECT_NEAR(world.Position(ball).y, 2.5f, 0.05f);
+    auto old = world.Raycast({0, 10, 0}, {0, -1, 0}, 20.0f);
+    ASSERT_TRUE(old);
+    EXPECT_NEAR(old->point.y, 0.0f, 1e-3f);   // the ground, where the box stood
+    auto moved = world.Raycast({10.8f, 10, 0}, {0, -1, 0}, 20.0f);
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->point.y, 2.0f, 1e-3f);
+}
+
 TEST_F(PhysicsWorldTest, CentreOffsetMovesTheShapeNotTheOrigin) {
     BodyId b = Body(world, BodyKind::Dynamic, {0, 5, 0});
     world.AddCollider(b, Box(glm::vec3(0.5f), {0, 1, 0}));

@@ -6,6 +6,7 @@
 #include "engine/stock/CarAI.h"
 #include "engine/stock/FollowCamera.h"
 #include "engine/stock/FollowPosition.h"
+#include "engine/stock/RoadLanes.h"
 #include "engine/stock/TutorialController.h"
 #include "engine/stock/WaypointCircuit.h"
 #include "engine/stock/WaypointFollower.h"
@@ -47,6 +48,31 @@ protected:
         return *Find(path)->GetComponent<T>();
     }
 };
+
+TEST_F(StockTest, RoadLanesFindTheNearestLanePointAndItsDirection) {
+    // A two-lane road along Z at x = 0 (northbound at x = 3, southbound at x = -3), and a
+    // zero-length lane that must be skipped.
+    LoadScene(R"([{"name": "Roads", "components": [{"type": "RoadLanes", "lanes": [
+        [3, 0, -50], [3, 0, 50], [-3, 0, 50], [-3, 0, -50], [9, 0, 9], [9, 0, 9], [7, 0, 7]]}]}])");
+    const RoadLanes& roads = *Find("Roads")->GetComponent<RoadLanes>();
+    struct Case {
+        Vector3 from, at;
+        float yaw;
+    };
+    const Case cases[] = {{{10, 2, 5}, {3, 0, 5}, 0},       // beside the road: onto the nearer lane
+                          {{-20, 0, -10}, {-3, 0, -10}, 180},
+                          {{3, 0, 80}, {3, 0, 50}, 0},      // past the end: the end point
+                          {{8.9f, 0, 9}, {3, 0, 9}, 0}};    // next to the empty lane
+    for (const Case& c : cases) {
+        RoadLanes::Spot spot;
+        ASSERT_TRUE(roads.Nearest(c.from, spot));
+        EXPECT_LT(glm::length(spot.position - c.at), 1e-4f) << c.from.x << "," << c.from.z;
+        EXPECT_NEAR(std::fmod(spot.yaw + 360.0f, 360.0f), c.yaw, 1e-3f) << c.from.x << "," << c.from.z;
+    }
+    RoadLanes none;
+    RoadLanes::Spot spot;
+    EXPECT_FALSE(none.Nearest(Vector3(0.0f), spot));
+}
 
 TEST_F(StockTest, CircuitMeasuresItsLoopAndWrapsDistances) {
     LoadScene("[" + CircuitJson("Square", {{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}}, false) + "]");

@@ -112,11 +112,17 @@ TEST_F(SaveSafety, WritesOnAFullDiskWaitInMemoryAndAreSavedWithTheNextWrite) {
     EXPECT_EQ(store->PendingWrites(), 0u);
     EXPECT_EQ(store->SaveProblem(), "");
     EXPECT_EQ(told.size(), 1u);
+    // Still waiting when the game closes: one last try then.
+    store->LimitPages(static_cast<int>(fs::file_size(path_) / 4096) + 1);
+    store->SetString("late", big + big);
+    EXPECT_EQ(store->PendingWrites(), 1u);
+    store->LimitPages(100000);
     store.reset();
     store = KeyValueStore::Open(path_);
     EXPECT_EQ(store->GetInt("shopcurrency"), 150);
     EXPECT_EQ(store->GetString("big"), big);
     EXPECT_EQ(store->GetInt("lockitem_1"), 1);
+    EXPECT_EQ(store->GetString("late"), big + big);
 }
 
 // Files of one save at several moments: `older` and `newer` (closed), `crash` (the newer file

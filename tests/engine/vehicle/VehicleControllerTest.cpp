@@ -1,6 +1,8 @@
 // VehicleController, VehicleInput and EngineSound on the real Bullet world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundClip.h"
 #include "engine/physics/Rigidbody.h"
@@ -136,6 +138,115 @@ TEST_F(VehicleControllerTest, EngineLoopPitchFollowsTheRevs) {
     Steps(60);
     EXPECT_GT(source->pitch, idle);
     EXPECT_FLOAT_EQ(source->pitch, sound.pitch);
+}
+
+TEST_F(VehicleControllerTest, BrakeHeldAtStandstillReversesAndThrottleStopsIt) {
+    LoadCar();
+    Steps(50);
+    Input::SetAxis("throttle", 1.0f);
+    Steps(100);
+    ASSERT_GT(Car().ForwardSpeed(), 5.0f);
+    // Moving forward, the brake only brakes: the car slows down without going backwards yet.
+    Input::SetAxis("throttle", 0.0f);
+    Input::SetAxis("brake", 1.0f);
+    Steps(10);
+    EXPECT_GT(Car().ForwardSpeed(), 1.0f);
+    const float stopAt = CarTransform().Position().z;
+    // Held on past standstill, it reverses, up to the reverse top speed.
+    Steps(400);
+    EXPECT_LT(Car().ForwardSpeed(), -3.0f);
+    EXPECT_GE(Car().ForwardSpeed(), -Car().maxReverseSpeed - 0.5f);
+    EXPECT_LT(CarTransform().Position().z, stopAt - 5.0f);
+    // Throttle while reversing brakes first, then drives forward again.
+    Input::SetAxis("brake", 0.0f);
+    Input::SetAxis("throttle", 1.0f);
+    Steps(150);
+    EXPECT_GT(Car().ForwardSpeed(), 1.0f);
+
+    // With brakeReverses off the brake holds the car at rest.
+    Input::SetAxis("throttle", 0.0f);
+    Find("Car")->GetComponent<VehicleInput>()->brakeReverses = false;
+    Input::SetAxis("brake", 1.0f);
+    Steps(300);
+    EXPECT_NEAR(Car().ForwardSpeed(), 0.0f, 0.1f);
+}
+
+TEST_F(VehicleControllerTest, KeyboardSteeringRampsInAndOutAndLockShrinksWithSpeed) {
+    struct Case {
+        float current, target, time, dt, want;
+    };
+    const Case ramp[] = {{0, 1, 0.2f, 0.02f, 0.1f},   {0.95f, 1, 0.2f, 0.02f, 1},  {1, 0, 0.2f, 0.02f, 0.9f},
+                         {0.5f, -1, 0.2f, 0.02f, 0.4f}, {0, 1, 0, 0.02f, 1},         {0, 3, 0.2f, 1, 1},
+                         {NAN, 0.5f, 0.2f, 0.02f, 0.1f}};
+    for (const Case& c : ramp)
+        EXPECT_NEAR(VehicleInput::RampSteer(c.current, c.target, c.time, c.dt), c.want, 1e-5f) << c.current << "->" << c.target;
+
+    LoadCar();
+    VehicleController& car = Car();
+    car.maxSteerAngle = 30;
+    car.fullLockSpeed = 2;
+    car.topSpeed = 22;
+    car.steerAtTopSpeed = 0.25f;
+    const float locks[][2] = {{0, 30}, {-2, 30}, {12, 18.75f}, {-12, 18.75f}, {22, 7.5f}, {40, 7.5f}, {NAN, 30}};
+    for (const auto& l : locks) EXPECT_NEAR(car.SteerLock(l[0]), l[1], 1e-4f) << l[0];
+
+    Steps(50);
+    Input::SetAxis("steer", 1.0f);
+    Steps(5);   // 0.1 s: half way to full lock
+    EXPECT_NEAR(car.SteerAngle(0), 15.0f, 0.5f);
+    Steps(10);
+    EXPECT_NEAR(car.SteerAngle(0), 30.0f, 1e-3f);
+    Input::SetAxis("steer", 0.0f);
+    Steps(5);
+    EXPECT_NEAR(car.SteerAngle(0), 15.0f, 0.5f);
+    Steps(10);
+    EXPECT_NEAR(car.SteerAngle(0), 0.0f, 1e-3f);
+}
+
+// A building ahead: hit it head-on at 40 km/h, then the brake backs the car out; a glancing
+// slide along it keeps most of the speed.
+TEST_F(VehicleControllerTest, ACarBacksOutOfAWallAndSlidesAlongOne) {
+    auto load = [this](const std::string& position, const std::string& rotation) {
+        engine.reset();
+        Statics::ResetAll();
+        Input::Reset();
+        engine = std::make_unique<Engine>();
+        LoadScene(std::string("[") + test::GroundJson() + "," +
+                  R"({"name": "Wall", "position": [0, 3, 40], "components": [{"type": "BoxCollider", "size": [200, 6, 2]}]},)" +
+                  test::CarJson("Car", "Player", position, rotation,
+                                R"(, {"type": "VehicleInput"}, {"type": "EngineSound"})") +
+                  "]");
+        Car().topSpeed = 11.1f;   // 40 km/h
+        Steps(50);
+    };
+    load("[0, 0, 0]", "[0, 0, 0]");
+    Input::SetAxis("throttle", 1.0f);
+    float fastest = 0;
+    for (int i = 0; i < 400 && CarTransform().Position().z < 36.0f; ++i) {
+        Steps(1);
+        fastest = std::max(fastest, Car().ForwardSpeed());
+    }
+    EXPECT_GT(fastest, 10.0f);
+    Steps(100);   // pressed against the wall
+    EXPECT_NEAR(Car().ForwardSpeed(), 0.0f, 0.5f);
+    EXPECT_GT(CarTransform().Position().z, 35.0f);
+    Input::SetAxis("throttle", 0.0f);
+    Input::SetAxis("brake", 1.0f);
+    Steps(150);
+    EXPECT_LT(Car().ForwardSpeed(), -2.0f);
+    EXPECT_LT(CarTransform().Position().z, 33.0f);
+    EXPECT_GT(CarTransform().Up().y, 0.95f);
+
+    // At 20 degrees to the wall the car scrapes along it and keeps most of its speed.
+    load("[-40, 0, 26]", "[0, 70, 0]");
+    Input::SetAxis("brake", 0.0f);
+    Input::SetAxis("throttle", 1.0f);
+    for (int i = 0; i < 400 && CarTransform().Position().z < 36.0f; ++i) Steps(1);
+    Steps(25);   // half a second after the hit
+    EXPECT_GT(Car().ForwardSpeed(), 0.6f * 11.1f);
+    EXPECT_GT(CarTransform().Position().z, 33.0f);   // still at the wall, not bounced away
+    EXPECT_GT(CarTransform().Up().y, 0.95f);
+
 }
 
 TEST_F(VehicleControllerTest, BadWheelDataIsAnErrorOfTheScene) {
