@@ -129,11 +129,12 @@ bool IsScenePath(const std::string& scene) {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     ArgReader r(args, {"--scene", "--script", "--save", "--seed", "--dt", "--frames", "--seconds", "--dump", "--assets",
                        "--ads-config", "--size", "--cameras", "--now", "--tz", "--record"},
-                {"--durable"});
+                {"--durable", "--autopilot"});
     if (!r.Read(error)) return false;
     out.help = r.help;
     if (out.help) return true;
     out.durable = r.values.count("--durable") > 0;
+    out.autopilot = r.values.count("--autopilot") > 0;
     if (!r.positional.empty()) {
         error = "unexpected argument '" + r.positional.front() + "'";
         return false;
@@ -275,7 +276,7 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& out
 const char* SimUsage() {
     return "usage: drivetown sim --scene NAME_OR_FILE [--script FILE] [--save FILE] [--seed N] [--dt SECONDS]\n"
            "                     [--frames N | --seconds S] [--dump FILE] [--assets DIR] [--ads-config FILE]\n"
-           "                     [--size WxH] [--cameras N] [--durable] [--record FILE]\n"
+           "                     [--size WxH] [--cameras N] [--durable] [--record FILE] [--autopilot]\n"
            "                     [--now YYYY-MM-DDTHH:MM:SSZ] [--tz ZONE]\n"
            "Runs a scene headless (deterministic clock, scripted input, virtual audio, in-memory store\n"
            "unless --save names a file). Exit 0: every expectation held; 1: one failed; 2: bad input.\n"
@@ -296,7 +297,8 @@ const char* MainUsage() {
            "       drivetown sim --scene NAME_OR_FILE ...  run a scene headless (drivetown sim --help)\n"
            "       drivetown check SCENE...              validate scenes\n"
            "       drivetown replay FILE [--headless] [--dump OUT] [--assets DIR]\n"
-           "                                                              play back a recorded run\n";
+           "                                                              play back a recorded run\n"
+           "       drivetown demo [--scene NAME]         the autopilot plays in the window; any key or touch takes over\n";
 }
 
 } // namespace dt

@@ -28,9 +28,13 @@ struct SimOptions {
     std::optional<int> frames;      // run after the script
     std::optional<double> seconds;
     bool durable = false;   // --save flushed to the disk at every write
+    bool autopilot = false; // the autopilot plays the --frames / --seconds after the script
     DisplayOptions display;
     bool help = false;
 };
+
+// What `sim --autopilot` plays without --frames or --seconds.
+inline constexpr double kAutopilotSeconds = 300.0;
 
 struct CheckOptions {
     std::vector<std::string> scenes;

@@ -2,6 +2,7 @@
 
 #include "app/Checker.h"
 #include "app/CommandLine.h"
+#include "app/Demo.h"
 #include "app/Play.h"
 #include "app/ReplayCommand.h"
 #include "app/SimRunner.h"
@@ -16,6 +17,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "check") return RunCheck(rest, out, err);
     if (command == "play") return RunPlay(rest, out, err);
     if (command == "replay") return RunReplay(rest, out, err);
+    if (command == "demo") return RunDemo(rest, out, err);
     if (command == "help") {
         out << MainUsage();
         return 0;

@@ -11,6 +11,7 @@
 #include "app/AssetRootScope.h"
 #include "app/RunLimits.h"
 #include "app/HeadlessPlatform.h"
+#include "app/AutopilotDriver.h"
 #include "app/PointerClick.h"
 #include "app/Replay.h"
 #include "app/SimClock.h"
@@ -79,7 +80,7 @@ public:
     // recorder sees as input) goes into the replay.
     std::optional<std::string> Record(const Step& s) {
         const bool acts = s.kind != StepKind::Frames && s.kind != StepKind::Seconds && s.kind != StepKind::Expect &&
-                          s.kind != StepKind::Input;
+                          s.kind != StepKind::Input && s.key != "autopilot";
         if (!recorder_ || !acts) return Do(s);
         std::optional<std::string> result;
         recorder_->Dispatch(Json::array({"s", s.json}), [&] { result = Do(s); });
@@ -136,12 +137,31 @@ public:
             break;
         }
         case StepKind::Extension: {
+            if (s.key == "autopilot") {
+                const Json& v = s.json["autopilot"];
+                const long long n = v.is_number() ? FramesFor(v.get<double>(), options_.dt) : -1;
+                if (!v.is_number() || v.get<double>() <= 0.0 || n < 0)
+                    throw ScriptError("\"autopilot\" takes the most seconds to play, a number above 0");
+                Autopilot(n);
+                break;
+            }
             RunnerStep step{engine_, s.json, options_.dt, [this](int n) { Frames(n < 0 ? 0 : n); }};
             (*s.handler)(step);
             break;
         }
         }
         return std::nullopt;
+    }
+
+    // The autopilot plays up to `frames` frames; its taps go into the replay as clicks and its
+    // controls as input, so a replay needs no autopilot.
+    void Autopilot(long long frames) {
+        auto tap = [this](const std::string& path) {
+            const Json click = Json::array({"s", Json{{"click", path}}});
+            if (recorder_) recorder_->Dispatch(click, [&] { ClickLikePointer(engine_, path); });
+            else ClickLikePointer(engine_, path);
+        };
+        DriveWithAutopilot(engine_, options_.dt, frames, tap, [this] { Frame(options_.dt); });
     }
 
     // A recorded step again; a refused click did nothing then either.
@@ -361,8 +381,9 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err, const Repl
         }
     }
     if (code == SimPassed) {
-        if (o.frames) run.Frames(*o.frames);
-        if (o.seconds) run.Seconds(*o.seconds);
+        if (o.autopilot) run.Autopilot(o.frames ? *o.frames : FramesFor(o.seconds ? *o.seconds : kAutopilotSeconds, o.dt));
+        else if (o.frames) run.Frames(*o.frames);
+        else if (o.seconds) run.Seconds(*o.seconds);
     }
     recorder.reset();          // the events after the last frame go in before the file closes
     Log::FlushRepeats(true);   // the dump shows every repeat counted so far

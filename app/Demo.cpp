@@ -1,0 +1,111 @@
+#include "app/Demo.h"
+
+#include <memory>
+
+#include "app/AssetRootScope.h"
+#include "app/CommandLine.h"
+#include "app/PointerClick.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/platform/GameWindow.h"
+#include "engine/ui/Widgets.h"
+#include "game/autopilot/Autopilot.h"
+
+namespace dt {
+namespace {
+
+// The badge: its own canvas above the game's, kept across scene loads.
+SceneObject* MakeBadge(Engine& engine) {
+    SceneObject* root = engine.CreateObject("AutopilotBadge");
+    root->AddComponent<Canvas>()->sortingOrder = 1000;
+    SceneObject* back = engine.CreateObject("Back", &root->GetTransform());
+    auto* rect = back->AddComponent<UIRect>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1.0f};
+    rect->position = {0, -8};
+    rect->size = {150, 34};
+    back->AddComponent<Panel>()->color = {0.05f, 0.05f, 0.08f, 0.65f};
+    SceneObject* label = engine.CreateObject("Label", &back->GetTransform());
+    auto* labelRect = label->AddComponent<UIRect>();
+    labelRect->anchorMin = {0, 0};
+    labelRect->anchorMax = {1, 1};
+    labelRect->size = {0, 0};
+    auto* text = label->AddComponent<TextLabel>();
+    text->text = "autopilot";
+    text->fontSize = 22;
+    text->color = {0.55f, 0.9f, 1.0f, 1.0f};
+    engine.KeepAcrossLoads(root);
+    return root;
+}
+
+struct DemoState {
+    Autopilot pilot;
+    bool driving = true;   // false once the player took over
+    bool ownInput = false; // the autopilot is setting the axes right now
+    double last = 0.0;
+    SceneObject* badge = nullptr;
+};
+
+} // namespace
+
+int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PlayOptions o;
+    std::string error;
+    if (!ParsePlayOptions(args, o, error)) {
+        err << "drivetown demo: " << error << "\n" << MainUsage();
+        return 2;
+    }
+    if (o.help) {
+        out << MainUsage();
+        return 0;
+    }
+    AssetRootScope assets(o.assets);
+    if (!assets.Ok()) {
+        err << "drivetown demo: --assets '" << o.assets << "' is not a folder\n";
+        return 2;
+    }
+    GameWindowOptions w;
+    w.scene = o.scene == "MainMenu" ? "DriveCollect" : o.scene;
+    w.noSave = true;   // a demo earns nothing for the player's save
+    w.width = o.width;
+    w.height = o.height;
+    w.fullscreen = o.fullscreen;
+    w.mute = o.mute;
+    w.screenshot = o.screenshot;
+    w.after = o.after;
+    if (o.seed >= 0) w.seed = static_cast<std::uint64_t>(o.seed);
+    auto state = std::make_shared<DemoState>();
+    auto handOver = [state] {
+        if (!state->driving) return;
+        state->driving = false;
+        if (state->badge) state->badge->SetActive(false);
+        for (const char* axis : {"steer", "throttle", "brake"}) Input::SetAxis(axis, 0.0f);
+    };
+    // Any change of the controls that the autopilot did not make is the player's.
+    Input::SetObserver([state, handOver](const std::string&, bool, float) {
+        if (!state->ownInput) handOver();
+    });
+    w.tap.pointer = [handOver](long long, float, float, bool, const std::function<void()>& route) {
+        handOver();
+        route();
+    };
+    w.everyFrame = [state](Engine& engine, double seconds) {
+        if (!state->badge) state->badge = MakeBadge(engine);
+        const float dt = static_cast<float>(seconds - state->last);
+        state->last = seconds;
+        if (!state->driving) return;
+        const AutopilotControls c = state->pilot.Decide(engine, dt > 0.0f ? dt : 1.0f / 60.0f);
+        state->ownInput = true;
+        Input::SetAxis("steer", c.steer);
+        Input::SetAxis("throttle", c.throttle);
+        Input::SetAxis("brake", c.brake);
+        state->ownInput = false;
+        if (!c.press.empty()) (void)ClickLikePointer(engine, c.press);
+    };
+    const int code = RunGameWindow(w, out, err);
+    Input::SetObserver(nullptr);
+    if (code == kWindowNoDisplay) err << "drivetown demo: to watch it headless, run: drivetown sim --scene " << w.scene << " --autopilot\n";
+    return code;
+}
+
+} // namespace dt

@@ -1,0 +1,47 @@
+#pragma once
+// A driver for the player's car that plays a level the way a person would: it only says which
+// controls to hold and which on-screen button to tap, and the caller feeds those to the game
+// through the input axes and the pointer. It presses play on the selection screen, turns the
+// ignition key, follows the roads to the objective of the game (the nearest pick-up, the next
+// gate, jerrycans within reach, or a tour of the city), slows for what a ray ahead meets, and
+// backs out when the car is stuck.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "game/autopilot/RoadGraph.h"
+
+namespace dt {
+
+class Engine;
+class VehicleController;
+
+struct AutopilotControls {
+    float steer = 0.0f, throttle = 0.0f, brake = 0.0f;
+    std::string press;   // object path of a button to tap now; "" for none
+};
+
+class Autopilot {
+public:
+    // The controls for the next frame; `dt` is the frame's length.
+    AutopilotControls Decide(Engine& engine, float dt);
+    bool Finished() const { return finished_; }   // the end-of-game panel is up
+
+private:
+    void Plan(Engine& engine, Vector3 car, Vector3 heading);
+    AutopilotControls Drive(const VehicleController& car, float dt);
+
+    RoadGraph roads_;
+    const void* builtFor_ = nullptr;   // the scene object the graph was built for
+    std::vector<Vector3> path_;
+    Vector3 goal_{0, 0, 0};
+    bool haveGoal_ = false;
+    float sincePlan_ = 1e9f;
+    float sincePress_ = 1e9f;
+    float stuck_ = 0.0f;       // seconds slow while trying to go
+    float backing_ = 0.0f;     // seconds left of backing out
+    int tour_ = 0;             // how many tour points were chosen
+    bool finished_ = false;
+};
+
+} // namespace dt

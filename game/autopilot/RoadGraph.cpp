@@ -1,0 +1,90 @@
+#include "game/autopilot/RoadGraph.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <queue>
+
+#include "engine/stock/WaypointCircuit.h"
+
+namespace dt {
+namespace {
+float Flat(Vector3 a, Vector3 b) {
+    a.y = b.y = 0.0f;
+    return glm::length(a - b);
+}
+} // namespace
+
+void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float spacing, float link) {
+    nodes_.clear();
+    directions_.clear();
+    links_.clear();
+    std::vector<int> circuitOf;
+    for (size_t c = 0; c < circuits.size(); ++c) {
+        const WaypointCircuit& w = *circuits[c];
+        if (w.PointCount() < 2 || w.Length() <= 0.0f) continue;
+        const int n = std::max(2, static_cast<int>(w.Length() / spacing));
+        const int first = static_cast<int>(nodes_.size());
+        for (int i = 0; i < n; ++i) {
+            const auto point = w.GetRoutePoint(w.Length() * static_cast<float>(i) / static_cast<float>(n));
+            nodes_.push_back(point.position);
+            directions_.push_back(point.direction);
+            circuitOf.push_back(static_cast<int>(c));
+            links_.emplace_back();
+        }
+        for (int i = 0; i < n; ++i)   // a loop: the last point leads back to the first
+            links_[first + i].push_back(first + (i + 1) % n);
+    }
+    for (size_t a = 0; a < nodes_.size(); ++a)
+        for (size_t b = a + 1; b < nodes_.size(); ++b)
+            if (circuitOf[a] != circuitOf[b] && Flat(nodes_[a], nodes_[b]) <= link) {
+                links_[a].push_back(static_cast<int>(b));
+                links_[b].push_back(static_cast<int>(a));
+            }
+}
+
+int RoadGraph::Nearest(Vector3 p, const Vector3* heading) const {
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (heading && glm::dot(directions_[i], *heading) < 0.3f) continue;
+        if (const float d = Flat(nodes_[i], p); d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return heading && best < 0 ? Nearest(p) : best;
+}
+
+std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to) const {
+    const int start = Nearest(from, &heading), goal = Nearest(to);
+    if (start < 0 || goal < 0) return {};
+    // Dijkstra; ties go to the lower node number, so the same query always gives the same path.
+    std::vector<float> dist(nodes_.size(), std::numeric_limits<float>::max());
+    std::vector<int> prev(nodes_.size(), -1);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    dist[start] = 0.0f;
+    open.push({0.0f, start});
+    while (!open.empty()) {
+        const auto [d, n] = open.top();
+        open.pop();
+        if (d > dist[n]) continue;
+        if (n == goal) break;
+        for (int m : links_[n]) {
+            const float nd = d + Flat(nodes_[n], nodes_[m]);
+            if (nd < dist[m]) {
+                dist[m] = nd;
+                prev[m] = n;
+                open.push({nd, m});
+            }
+        }
+    }
+    if (goal != start && prev[goal] < 0) return {};
+    std::vector<Vector3> path;
+    for (int n = goal; n >= 0; n = prev[n]) path.push_back(nodes_[n]);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+} // namespace dt

@@ -1,0 +1,31 @@
+#pragma once
+// The roads as a graph for the autopilot: points every few metres along each traffic circuit,
+// each leading to the next one in the circuit's direction (so a path keeps to the lane that
+// runs its way) and to points of other circuits close by (where routes cross or run side by
+// side). Path finds the shortest way between two places.
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace dt {
+
+class WaypointCircuit;
+
+class RoadGraph {
+public:
+    void Build(const std::vector<const WaypointCircuit*>& circuits, float spacing = 6.0f, float link = 8.0f);
+    bool Empty() const { return nodes_.empty(); }
+    // The nearest point; with a heading, the nearest whose lane runs that way (-1 when empty).
+    int Nearest(Vector3 p, const Vector3* heading = nullptr) const;
+    // Road points from near `from` (driving along `heading`) to near `to`, in order; empty when
+    // there is no way.
+    std::vector<Vector3> Path(Vector3 from, Vector3 heading, Vector3 to) const;
+    const std::vector<Vector3>& Nodes() const { return nodes_; }
+
+private:
+    std::vector<Vector3> nodes_;
+    std::vector<Vector3> directions_;
+    std::vector<std::vector<int>> links_;
+};
+
+} // namespace dt
