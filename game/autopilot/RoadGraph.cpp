@@ -43,21 +43,19 @@ void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float
             }
 }
 
-int RoadGraph::Nearest(Vector3 p, const Vector3* heading) const {
-    int best = -1;
-    float bestDistance = std::numeric_limits<float>::max();
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (heading && glm::dot(directions_[i], *heading) < 0.3f) continue;
-        if (const float d = Flat(nodes_[i], p); d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i);
-        }
-    }
-    return heading && best < 0 ? Nearest(p) : best;
+int RoadGraph::Nearest(Vector3 p, const Vector3* heading, const Reachable& reachable) const {
+    std::vector<int> order(nodes_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    // Nearest first; equal distances by node number, so the choice is always the same.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Flat(nodes_[a], p) < Flat(nodes_[b], p); });
+    if (heading)
+        for (int i : order)
+            if (glm::dot(directions_[i], *heading) >= 0.3f && (!reachable || reachable(nodes_[i]))) return i;
+    return order.empty() ? -1 : order.front();
 }
 
-std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to) const {
-    const int start = Nearest(from, &heading), goal = Nearest(to);
+std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to, const Reachable& reachable) const {
+    const int start = Nearest(from, &heading, reachable), goal = Nearest(to);
     if (start < 0 || goal < 0) return {};
     // Dijkstra; ties go to the lower node number, so the same query always gives the same path.
     std::vector<float> dist(nodes_.size(), std::numeric_limits<float>::max());
