@@ -55,6 +55,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.fakeCameras = o.cameras;
     auto recorder = std::make_shared<std::unique_ptr<ReplayRecorder>>();
     if (!o.record.empty()) RecordWindowRun(w, o.record, recorder, err);
+    // The window says in its one line that there is no display and how to run headless.
     return RunGameWindow(w, out, err);
 }
 

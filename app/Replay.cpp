@@ -1,5 +1,7 @@
 #include "app/Replay.h"
 
+#include "engine/core/JsonFile.h"
+
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -53,22 +55,22 @@ void ReplayRecorder::BeforeFrame(float dt) {
 }
 
 bool LoadReplay(const std::string& path, ReplayTape& tape, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot read the replay '" + path + "'";
+    // Read with the same bounds as every other input: a regular file of at most 64 MB.
+    std::string why;
+    const auto text = JsonFile::ReadText(path, why);
+    if (!text) {
+        error = "cannot read the replay '" + path + "': " + why;
         return false;
     }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(f, line);) lines.push_back(line);
-    // getline hides whether the last line had its newline: look at the file's last byte.
-    f.clear();
-    f.seekg(0, std::ios::end);
-    const auto size = static_cast<long long>(f.tellg());
-    bool lastComplete = size <= 0;
-    if (size > 0) {
-        f.seekg(-1, std::ios::end);
-        lastComplete = f.get() == '\n';
+    for (size_t start = 0; start < text->size();) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        lines.push_back(text->substr(start, end - start));
+        start = end + 1;
     }
+    // Whether the last line had its newline (a killed recorder leaves it without).
+    const bool lastComplete = text->empty() || text->back() == '\n';
     if (lines.empty()) {
         error = "'" + path + "' is empty, not a replay";
         return false;

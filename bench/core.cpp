@@ -69,17 +69,31 @@ void BM_DispatchVsVirtualLoop(benchmark::State& state) {
         else o->AddComponent<Idle>();
     }
     engine.Frame(1.0f / 60.0f);
-    double engineSum = 0, bareSum = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        engine.Frame(0.0f);
-        auto t1 = std::chrono::steady_clock::now();
+    auto timed = [](auto&& fn) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    auto frame = [&] { engine.Frame(0.0f); };
+    auto bareLoop = [&] {
         for (Behaviour* b : working) b->Update();
         benchmark::ClobberMemory();
-        auto t2 = std::chrono::steady_clock::now();
-        const double e = std::chrono::duration<double>(t1 - t0).count();
+    };
+    double engineSum = 0, bareSum = 0;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        // Alternate which goes first, so neither always finds the objects warm in the cache.
+        double e = 0, b = 0;
+        if (engineFirst) {
+            e = timed(frame);
+            b = timed(bareLoop);
+        } else {
+            b = timed(bareLoop);
+            e = timed(frame);
+        }
+        engineFirst = !engineFirst;
         engineSum += e;
-        bareSum += std::chrono::duration<double>(t2 - t1).count();
+        bareSum += b;
         state.SetIterationTime(e);
     }
     state.counters["bare_us"] = bareSum / static_cast<double>(state.iterations()) * 1e6;

@@ -332,13 +332,21 @@ void PairedCity(benchmark::State& state, int cars, int props, int pickUps) {
     auto engine = BuildCity(cars, props, pickUps);
     BareCity bare(cars, props, pickUps);
     double engineSum = 0, bareSum = 0;
+    bool engineFirst = true;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        engine->Frame(0.02f);
-        const double e = Seconds(t0);
-        t0 = std::chrono::steady_clock::now();
-        bare.Step();
-        const double b = Seconds(t0);
+        // Alternate which goes first, so neither always finds the other's data warm in the cache.
+        double e = 0, b = 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if ((k == 0) == engineFirst) {
+                engine->Frame(0.02f);
+                e = Seconds(t0);
+            } else {
+                bare.Step();
+                b = Seconds(t0);
+            }
+        }
+        engineFirst = !engineFirst;
         engineSum += e;
         bareSum += b;
         state.SetIterationTime(e);

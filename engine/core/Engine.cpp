@@ -77,15 +77,41 @@ bool Engine::CallOperation(Component& c, const std::string& operation, const Ope
     return Guard(&c, operation, [&] { op->call(c); });
 }
 
+unsigned Engine::ListBit(CallList list) {
+    constexpr unsigned bits[] = {Behaviour::kFixedUpdateList, Behaviour::kUpdateList, Behaviour::kLateUpdateList};
+    return bits[list];
+}
+
 template <class Call>
-void Engine::Dispatch(Call call, std::string_view name) {
-    // Behaviours added meanwhile wait for the next pass; destroyed ones read as not ticking.
-    const size_t n = behaviours_.size();
+void Engine::Dispatch(CallList list, Call call, std::string_view name) {
+    // Behaviours added meanwhile wait for the next pass; destroyed ones are null or not live.
+    std::vector<Behaviour*>& calls = callLists_[list];
+    std::vector<uint8_t>& ticking = callTicking_[list];
+    const size_t n = calls.size();
+    const std::uint64_t before = Behaviour::notOverriddenCalls_;
+    ++dispatching_;
     for (size_t i = 0; i < n; ++i) {
-        if (!ticking_[i]) continue;
-        Behaviour* b = behaviours_[i];
+        if (!ticking[i]) continue;
+        Behaviour* b = calls[i];
         Guard(b, name, [&] { call(b); });
     }
+    --dispatching_;
+    if (Behaviour::notOverriddenCalls_ != before && !dispatching_) DropNotOverriding(list);
+}
+
+void Engine::DropNotOverriding(CallList list) {
+    std::vector<Behaviour*>& calls = callLists_[list];
+    std::vector<uint8_t>& ticking = callTicking_[list];
+    const unsigned bit = ListBit(list);
+    size_t w = 0;
+    for (size_t r = 0; r < calls.size(); ++r)
+        if (Behaviour* b = calls[r]; b && !(b->notOverridden_ & bit)) {
+            b->callSlot_[list] = w;
+            ticking[w] = ticking[r];
+            calls[w++] = b;
+        }
+    calls.resize(w);
+    ticking.resize(w);
 }
 
 // ---------------------------------------------------------------- objects
@@ -111,7 +137,11 @@ void Engine::OnComponentAttached(Component& c, bool runCallbacks) {
     auto& b = static_cast<Behaviour&>(c);
     b.slot_ = behaviours_.size();
     behaviours_.push_back(&b);
-    ticking_.push_back(0);
+    for (int l = 0; l < CallListCount; ++l) {
+        b.callSlot_[l] = callLists_[l].size();
+        callLists_[l].push_back(&b);
+        callTicking_[l].push_back(0);
+    }
     if (runCallbacks) RefreshBehaviour(b);
 }
 
@@ -239,6 +269,7 @@ void Engine::DestroyTree(SceneObject* root) {
         auto& siblings = parent->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform_), siblings.end());
         root->transform_->parent_ = nullptr;
+        root->transform_->Changed();
     }
     // Children before parents. Memory is freed at the end of the frame, so a callback that
     // destroyed its own object can still return safely; handles die now.
@@ -267,7 +298,13 @@ void Engine::RetireBehaviours(const std::vector<Behaviour*>& bs) {
         routines_.CancelInvokes(*b, nullptr);
         if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
             behaviours_[b->slot_] = nullptr;
-            ticking_[b->slot_] = 0;
+        }
+        for (int l = 0; l < CallListCount; ++l) {
+            auto& calls = callLists_[l];
+            if (b->callSlot_[l] < calls.size() && calls[b->callSlot_[l]] == b) {
+                calls[b->callSlot_[l]] = nullptr;
+                callTicking_[l][b->callSlot_[l]] = 0;
+            }
         }
     }
 }
@@ -339,11 +376,12 @@ void Engine::Compact() {
     for (size_t r = 0; r < behaviours_.size(); ++r)
         if (behaviours_[r]) {
             behaviours_[r]->slot_ = w;
-            ticking_[w] = ticking_[r];
             behaviours_[w++] = behaviours_[r];
         }
     behaviours_.resize(w);
-    ticking_.resize(w);
+    // A pass that is running keeps its indices; the lists close up at the next compaction.
+    if (!dispatching_)
+        for (int l = 0; l < CallListCount; ++l) DropNotOverriding(static_cast<CallList>(l));
 }
 
 // ---------------------------------------------------------------- copies
@@ -380,7 +418,9 @@ void Engine::RunHooks(HookPoint point) {
 // ---------------------------------------------------------------- the frame
 
 void Engine::MarkTicking(const Behaviour& b) {
-    if (b.slot_ < behaviours_.size() && behaviours_[b.slot_] == &b) ticking_[b.slot_] = b.live_ && b.started_;
+    const bool ticks = b.live_ && b.started_;
+    for (int l = 0; l < CallListCount; ++l)
+        if (b.callSlot_[l] < callLists_[l].size() && callLists_[l][b.callSlot_[l]] == &b) callTicking_[l][b.callSlot_[l]] = ticks;
 }
 
 
@@ -418,7 +458,7 @@ void Engine::Frame(float realDelta) {
     const double fixed = t.fixedDeltaTime;
     while (t.fixedAccumulator + 1e-9 >= fixed && steps < kMaxFixedSteps) {
         t.inFixedStep = true;
-        Dispatch([](Behaviour* b) { b->FixedUpdate(); }, "FixedUpdate");
+        Dispatch(FixedUpdateList, [](Behaviour* b) { b->FixedUpdate(); }, "FixedUpdate");
         RunHooks(HookPoint::FixedStep);
         t.inFixedStep = false;
         t.fixedAccumulator -= fixed;
@@ -426,12 +466,12 @@ void Engine::Frame(float realDelta) {
     }
     if (t.fixedAccumulator > fixed) t.fixedAccumulator = fixed;   // do not spiral after a stall
     // 5. Update, routines, delayed calls
-    Dispatch([](Behaviour* b) { b->Update(); }, "Update");
+    Dispatch(UpdateList, [](Behaviour* b) { b->Update(); }, "Update");
     routines_.Resume(false);
     routines_.RunInvokes();
     RunHooks(HookPoint::AfterUpdate);
     // 6. LateUpdate, render, end of frame, destruction
-    Dispatch([](Behaviour* b) { b->LateUpdate(); }, "LateUpdate");
+    Dispatch(LateUpdateList, [](Behaviour* b) { b->LateUpdate(); }, "LateUpdate");
     RunHooks(HookPoint::Render);
     routines_.Resume(true);
     RunHooks(HookPoint::EndOfFrame);

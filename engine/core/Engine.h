@@ -161,9 +161,14 @@ private:
 
     void RunHooks(HookPoint point);
     void RunStarts();
-    // Runs `call(behaviour)` for every live, started behaviour in creation order.
+    // The per-callback lists, each in creation order.
+    enum CallList { FixedUpdateList, UpdateList, LateUpdateList, CallListCount };
+    // Runs `call(behaviour)` for every live, started behaviour of the list, in creation order,
+    // then drops those whose class turned out not to override the callback.
     template <class Call>
-    void Dispatch(Call call, std::string_view name);
+    void Dispatch(CallList list, Call call, std::string_view name);
+    void DropNotOverriding(CallList list);
+    static unsigned ListBit(CallList list);
     void MarkTicking(const Behaviour& b);
     void FlushDestroyed();
     void DestroyTree(SceneObject* obj);
@@ -178,7 +183,10 @@ private:
     std::vector<std::unique_ptr<SceneObject>> graveyard_;            // destroyed, freed at the end of the frame
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Behaviour*> behaviours_;                   // creation order; null slots until compacted
-    std::vector<uint8_t> ticking_;                         // per slot: live and started (dense, for dispatch)
+    // Behaviours that may override FixedUpdate / Update / LateUpdate; null slots until compacted.
+    std::vector<Behaviour*> callLists_[CallListCount];
+    std::vector<uint8_t> callTicking_[CallListCount];     // per list slot: live and started
+    int dispatching_ = 0;                                  // depth of running Dispatch passes
     std::vector<Handle> pendingStart_;                     // went live, not started yet
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;

@@ -20,6 +20,7 @@ SceneObject* ObjectCopier::CloneTree(SceneObject& src, Transform* parent) {
         t.parent_ = parent;
         parent->children_.push_back(&t);
     }
+    t.Changed();
     map_[&src] = copy;
     map_[src.transform_] = copy->transform_;
     for (const auto& c : src.components_) {

@@ -7,41 +7,85 @@
 
 namespace dt {
 
+void Transform::Changed() {
+    ++version_;
+    cached_ = 0;
+    for (Transform* c : children_) c->ForgetWorldValues();
+}
+
+void Transform::ForgetWorldValues() {
+    if (!cached_) return;   // nothing below holds a cached value either
+    ++version_;
+    cached_ = 0;
+    for (Transform* c : children_) c->ForgetWorldValues();
+}
+
 Vector3 Transform::Position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    if (!(cached_ & kPosition)) {
+        worldPosition_ = Vector3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f));
+        cached_ |= kPosition;
+    }
+    return worldPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Changed();
 }
 
 Quaternion Transform::Rotation() const {
-    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (!(cached_ & kRotation)) {
+        worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
+        cached_ |= kRotation;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : glm::normalize(q);
+    Changed();
 }
 
 Vector3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    if (!(cached_ & kScale)) {
+        worldScale_ = parent_->LossyScale() * localScale_;
+        cached_ |= kScale;
+    }
+    return worldScale_;
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::mat4_cast(localRotation_);
-    local[0] *= localScale_.x;
-    local[1] *= localScale_.y;
-    local[2] *= localScale_.z;
-    local[3] = glm::vec4(localPosition_, 1.0f);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+const glm::mat4& Transform::WorldMatrix() const {
+    if (!(cached_ & kMatrix)) {
+        glm::mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = glm::vec4(localPosition_, 1.0f);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        cached_ |= kMatrix;
+    }
+    return worldMatrix_;
 }
+
+const glm::mat4& Transform::InverseWorldMatrix() const {
+    if (!(cached_ & kInverse)) {
+        inverseMatrix_ = glm::inverse(WorldMatrix());
+        cached_ |= kInverse;
+    }
+    return inverseMatrix_;
+}
+
+glm::mat4 Transform::LocalToWorldMatrix() const { return WorldMatrix(); }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(LocalToWorldMatrix() * glm::vec4(local, 1.0f));
+    return Vector3(WorldMatrix() * glm::vec4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(glm::inverse(LocalToWorldMatrix()) * glm::vec4(world, 1.0f));
+    return Vector3(InverseWorldMatrix() * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
@@ -88,6 +132,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                               ps.z != 0 ? scale.z / ps.z : scale.z);
     }
+    Changed();
     Object().RefreshActiveInHierarchy(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,14 +15,26 @@ class Transform : public Component {
 public:
     // Local values (relative to the parent).
     const Vector3& LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     const Quaternion& LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Changed();
+    }
     const Vector3& LocalScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Changed();
+    }
     // Local Euler angles in degrees, each read back in [0, 360).
     Vector3 LocalEulerAngles() const { return math::ToEuler(localRotation_); }
-    void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = math::Euler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) {
+        localRotation_ = math::Euler(degrees);
+        Changed();
+    }
 
     // World values.
     Vector3 Position() const;
@@ -63,6 +76,11 @@ public:
     static SceneObject* FindFromRoots(const std::vector<SceneObject*>& roots, std::string_view path);
     Transform& Root();
 
+    // Moves on whenever this transform's world placement may have changed (its own values, its
+    // parent or any ancestor's), so a system can tell an unchanged transform by one comparison.
+    // Read the world values before noting it: a change is counted only once after each read.
+    std::uint32_t Version() const { return version_; }
+
 private:
     friend class SceneObject;
     friend class Engine;
@@ -72,6 +90,22 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // World values are computed on first read and kept until this transform or an ancestor
+    // changes. A child holds a cached value only while its parent holds one, so marking stops
+    // at a transform that holds none.
+    enum : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kPosition = 8, kInverse = 16 };
+    void Changed();                 // own values changed: this and the descendants recompute
+    void ForgetWorldValues();       // an ancestor changed
+    const glm::mat4& WorldMatrix() const;
+    const glm::mat4& InverseWorldMatrix() const;
+    mutable std::uint8_t cached_ = 0;
+    std::uint32_t version_ = 0;
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldPosition_{0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::mat4 inverseMatrix_{1.0f};
 };
 
 } // namespace dt

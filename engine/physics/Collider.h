@@ -50,6 +50,7 @@ private:
     bool appliedTrigger_ = false;
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
+    std::uint32_t syncedVersion_ = 0;   // the transform's version when it was last read
 };
 
 } // namespace dt

@@ -136,6 +136,7 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
         rb.appliedCentre_ = rb.centerOfMass;
         rb.lastPosition_ = d.position;
         rb.lastRotation_ = d.rotation;
+        rb.syncedVersion_ = t.Version();
         if (rb.velocity != Vector3(0.0f)) world_.SetLinearVelocity(rb.body_, rb.velocity);
         rb.lastVelocity_ = rb.velocity;
         return;
@@ -161,8 +162,10 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
         world_.SetLinearVelocity(rb.body_, rb.velocity);
         rb.lastVelocity_ = rb.velocity;
     }
+    if (t.Version() == rb.syncedVersion_) return;   // not moved since the last read
     Vector3 p = t.Position();
     Quaternion q = t.Rotation();
+    rb.syncedVersion_ = t.Version();
     if (p != rb.lastPosition_ || q != rb.lastRotation_) {
         // Moved from outside the simulation: a dynamic body is placed at rest, a kinematic
         // one sweeps there so it pushes what it meets.
@@ -174,8 +177,12 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
 
 void PhysicsSystem::SyncCollider(Collider& c) {
     Transform& t = c.GetTransform();
-    const Vector3 scale = t.LossyScale();
     const Vector4 size = c.SizeKey();
+    // Unmoved, with the same fields and body: nothing to do.
+    if (t.Version() == c.syncedVersion_ && size == c.appliedSize_ && c.center == c.appliedCenter_ &&
+        c.isTrigger == c.appliedTrigger_ && !(c.owner_ && c.owner_->body_ != c.body_))
+        return;
+    const Vector3 scale = t.LossyScale();
     const bool changed = size != c.appliedSize_ || c.center != c.appliedCenter_ || scale != c.appliedScale_ ||
                          c.isTrigger != c.appliedTrigger_ || (c.owner_ && c.owner_->body_ != c.body_);
     if (changed) {
@@ -214,8 +221,10 @@ void PhysicsSystem::SyncCollider(Collider& c) {
             return;
         }
         byCollider_[c.id_] = &c;
+        c.syncedVersion_ = t.Version();
         return;
     }
+    c.syncedVersion_ = t.Version();
     if (c.ownStatic_) {
         Vector3 p = t.Position();
         Quaternion q = t.Rotation();
@@ -257,6 +266,7 @@ void PhysicsSystem::WriteBack() {
         t.SetRotation(world_.Rotation(rb->body_));
         rb->lastPosition_ = t.Position();
         rb->lastRotation_ = t.Rotation();
+        rb->syncedVersion_ = t.Version();
         rb->velocity = rb->lastVelocity_ = world_.LinearVelocity(rb->body_);
     }
 }

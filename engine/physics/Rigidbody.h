@@ -55,6 +55,7 @@ private:
     Vector3 lastVelocity_{0, 0, 0};
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
+    std::uint32_t syncedVersion_ = 0;   // the transform's version when its pose was last read
 };
 
 } // namespace dt

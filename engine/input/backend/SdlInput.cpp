@@ -129,7 +129,7 @@ void SdlInput::Apply() {
     float throttle = key(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f;
     float brake = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f;
     float handbrake = keys[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
-    auto held = [keys](const char* button) {
+    auto keyHeld = [keys](const char* button) {
         for (int k = 0; k < SDL_NUM_SCANCODES; ++k) {
             if (!keys[k]) continue;
             const char* name = ButtonOfKey(static_cast<SDL_Scancode>(k));
@@ -137,8 +137,8 @@ void SdlInput::Apply() {
         }
         return false;
     };
-    bool camera = held("camera"), reset = held("reset"), back = held("back"), pause = held("pause");
-    bool ignition = held("ignition");
+    bool camera = keyHeld("camera"), reset = keyHeld("reset"), back = keyHeld("back"), pause = keyHeld("pause");
+    bool ignition = keyHeld("ignition");
 
     for (SDL_GameController* c : controllers_) {
         steer = Stronger(steer, StickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)));

@@ -158,3 +158,46 @@ TEST_F(LifecycleTest, KeptObjectsSurviveClearScene) {
     EXPECT_NE(Find("Keep/Child"), nullptr);
     EXPECT_EQ(Find("Go"), nullptr);
 }
+
+namespace {
+// Behaviours that override different callbacks, and one that inherits Update from another.
+class LateOnly : public Behaviour {
+public:
+    void LateUpdate() override { Calls().push_back(Object().Name() + ".Late"); }
+};
+class UpdateOnly : public Behaviour {
+public:
+    void Update() override { Calls().push_back(Object().Name() + ".Update"); }
+};
+class UpdateAndFixed : public UpdateOnly {
+public:
+    void FixedUpdate() override { Calls().push_back(Object().Name() + ".Fixed"); }
+};
+class Silent : public Behaviour {};
+} // namespace
+
+// Each callback reaches only the classes that override it, in creation order, frame after frame,
+// also after others are destroyed, disabled and enabled again, or created between frames.
+TEST_F(LifecycleTest, EachCallbackReachesItsOverridersInCreationOrder) {
+    engine->CreateObject("a")->AddComponent<UpdateOnly>();
+    engine->CreateObject("s1")->AddComponent<Silent>();
+    engine->CreateObject("b")->AddComponent<LateOnly>();
+    Behaviour* c = engine->CreateObject("c")->AddComponent<UpdateAndFixed>();
+    engine->CreateObject("s2")->AddComponent<Silent>();
+    Behaviour* d = engine->CreateObject("d")->AddComponent<UpdateOnly>();
+    const std::vector<std::string> frame = {"c.Fixed", "a.Update", "c.Update", "d.Update", "b.Late"};
+    for (int i = 0; i < 3; ++i) {
+        Calls().clear();
+        engine->Frame(0.02f);
+        EXPECT_EQ(Calls(), frame) << "frame " << i;
+    }
+    engine->Destroy(&d->Object());
+    c->SetEnabled(false);
+    engine->Frame(0.02f);
+    c->SetEnabled(true);
+    engine->CreateObject("e")->AddComponent<LateOnly>();
+    engine->Frame(0.02f);   // e starts
+    Calls().clear();
+    engine->Frame(0.02f);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"c.Fixed", "a.Update", "c.Update", "b.Late", "e.Late"}));
+}

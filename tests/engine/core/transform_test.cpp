@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/SafeMath.h"
 
@@ -60,6 +62,44 @@ TEST(TransformTest, HierarchyLookAtRotateTranslate) {
 
     const Quaternion half = math::Slerp(math::Euler(0, 0, 0), math::Euler(0, 90, 0), 0.5f);
     EXPECT_NEAR(math::ToEuler(half).y, 45.0f, 1e-3f);
+}
+
+// World values are kept between reads: every kind of change above a transform must reach it,
+// and its version must move once for each change after a read.
+TEST(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem) {
+    Engine engine;
+    Transform& root = engine.CreateObject("root")->GetTransform();
+    Transform& mid = engine.CreateObject("mid", &root)->GetTransform();
+    Transform& leaf = engine.CreateObject("leaf", &mid)->GetTransform();
+    Transform& other = engine.CreateObject("other")->GetTransform();
+    leaf.SetLocalPosition({0, 0, 1});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 position;
+        Vector3 scale;
+    };
+    const std::vector<Step> steps = {
+        {"root moves", [&] { root.SetPosition({10, 0, 0}); }, {10, 0, 1}, {1, 1, 1}},
+        {"mid turns", [&] { mid.SetLocalEulerAngles({0, 90, 0}); }, {11, 0, 0}, {1, 1, 1}},
+        {"root scales", [&] { root.SetLocalScale({2, 2, 2}); }, {12, 0, 0}, {2, 2, 2}},
+        {"mid to another parent", [&] { mid.SetParent(&other, false); }, {1, 0, 0}, {1, 1, 1}},
+        {"the new parent moves", [&] { other.Translate({0, 5, 0}); }, {1, 5, 0}, {1, 1, 1}},
+        {"leaf itself moves", [&] { leaf.SetPosition({3, 3, 3}); }, {3, 3, 3}, {1, 1, 1}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::uint32_t before = leaf.Version();
+        (void)leaf.Position();
+        s.change();
+        EXPECT_NE(leaf.Version(), before);
+        ExpectNear(leaf.Position(), s.position);
+        ExpectNear(leaf.LossyScale(), s.scale);
+        ExpectNear(leaf.InverseTransformPoint(leaf.Position()), {0, 0, 0});
+        const std::uint32_t read = leaf.Version();
+        (void)leaf.Rotation();
+        EXPECT_EQ(leaf.Version(), read);   // reads change nothing
+    }
 }
 
 TEST(SafeMathTest, SaturatesAndClamps) {

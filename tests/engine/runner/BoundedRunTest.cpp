@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Replay.h"
 #include "app/SimRunner.h"
 #include "engine/store/KeyValueStore.h"
 
@@ -77,6 +78,17 @@ TEST_F(BoundedRun, HostileInputEndsWithExit2AndAMessage) {
         const Result r = Sim(args);
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(BoundedRun, AReplayIsReadWithTheSameBounds) {
+    const std::string fifo = (dir / "tape.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        ReplayTape tape;
+        std::string error;
+        EXPECT_FALSE(LoadReplay(path, tape, error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     }
 }
 
