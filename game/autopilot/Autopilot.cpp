@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
+#include "engine/stock/RoadLanes.h"
 #include "engine/stock/WaypointCircuit.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/VehicleController.h"
@@ -90,7 +91,10 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
         std::vector<const WaypointCircuit*> circuits;
         for (SceneObject* o : engine.Objects())
             if (const auto* w = o->GetComponent<WaypointCircuit>()) circuits.push_back(w);
-        roads_.Build(circuits);
+        std::vector<Vector3> lanes;
+        for (SceneObject* o : engine.Objects())
+            if (const auto* r = o->GetComponent<RoadLanes>()) lanes.insert(lanes.end(), r->lanes.begin(), r->lanes.end());
+        roads_.Build(circuits, lanes);
         builtFor_ = city;
         path_.clear();
         tour_ = 0;

@@ -15,7 +15,8 @@ float Flat(Vector3 a, Vector3 b) {
 }
 } // namespace
 
-void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float spacing, float link) {
+void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, const std::vector<Vector3>& lanes, float spacing,
+                      float link) {
     nodes_.clear();
     directions_.clear();
     links_.clear();
@@ -34,6 +35,23 @@ void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float
         }
         for (int i = 0; i < n; ++i)   // a loop: the last point leads back to the first
             links_[first + i].push_back(first + (i + 1) % n);
+    }
+    for (size_t k = 0; k + 1 < lanes.size(); k += 2) {
+        const Vector3 from = lanes[k], to = lanes[k + 1];
+        const float length = Flat(from, to);
+        if (length < 0.5f) continue;
+        const int n = std::max(2, static_cast<int>(length / spacing) + 1);
+        const int first = static_cast<int>(nodes_.size());
+        Vector3 along = to - from;
+        along.y = 0.0f;
+        along = glm::normalize(along);
+        for (int i = 0; i < n; ++i) {
+            nodes_.push_back(from + (to - from) * (static_cast<float>(i) / static_cast<float>(n - 1)));
+            directions_.push_back(along);
+            circuitOf.push_back(static_cast<int>(circuits.size() + k));
+            links_.emplace_back();
+        }
+        for (int i = 0; i + 1 < n; ++i) links_[first + i].push_back(first + i + 1);
     }
     for (size_t a = 0; a < nodes_.size(); ++a)
         for (size_t b = a + 1; b < nodes_.size(); ++b)

@@ -1,8 +1,9 @@
 #pragma once
-// The roads as a graph for the autopilot: points every few metres along each traffic circuit,
-// each leading to the next one in the circuit's direction (so a path keeps to the lane that
-// runs its way) and to points of other circuits close by (where routes cross or run side by
-// side). Path finds the shortest way between two places.
+// The roads as a graph for the autopilot: points every few metres along each traffic circuit
+// and each lane of the level's road network (RoadLanes), each leading to the next one in its
+// direction (so a path keeps to the lane that runs its way) and to points of other circuits
+// and lanes close by (where they cross or run side by side). Path finds the shortest way
+// between two places.
 #include <functional>
 #include <vector>
 
@@ -14,7 +15,9 @@ class WaypointCircuit;
 
 class RoadGraph {
 public:
-    void Build(const std::vector<const WaypointCircuit*>& circuits, float spacing = 6.0f, float link = 8.0f);
+    // `lanes`: straight stretches as consecutive pairs [from0, to0, from1, to1, ...].
+    void Build(const std::vector<const WaypointCircuit*>& circuits, const std::vector<Vector3>& lanes = {},
+               float spacing = 6.0f, float link = 8.0f);
     bool Empty() const { return nodes_.empty(); }
     // Whether the car can drive straight from where it is to a road point (nothing solid between).
     using Reachable = std::function<bool(Vector3 point)>;
