@@ -755,21 +755,25 @@ def hud():
 
 @template("PausePanel")
 def pause_panel():
-    """The pause panel: resume, restart (a level sets the scene), menu, and the on-screen steering set."""
+    """The pause panel: resume, restart (a level sets the scene) and menu; a level adds the
+    steering switch (pause_steering)."""
     return panel("Pause", (0.5, 0.5), (0, 0), (560, 440), (0.05, 0.07, 0.12, 0.94), [
         label("Title", "PAUSED", (0.5, 1), (0, -20), (500, 60), 44, (1, 0.85, 0.3, 1)),
         button("Resume", (0.5, 1), (0, -100), (280, 70), [call("@Game:PauseMenu", "Resume")], "RESUME",
                color=(0.15, 0.7, 0.3, 0.95), font=28),
         load_button("Restart", "MainMenu", (0.5, 1), (-110, -190), (200, 64), "RESTART", (0.15, 0.45, 0.9, 0.95), 24),
         load_button("Menu", "MainMenu", (0.5, 1), (110, -190), (200, 64), "MENU", (0.15, 0.45, 0.9, 0.95), 24),
-        group("Steering", [
-            label("Title", "STEERING", (0.5, 0), (0, 110), (300, 36), 22, (0.75, 0.8, 0.9, 1)),
-            button("Touch", (0.5, 0), (-85, 30), (150, 60), [call("@Game:GameUIController", "SelectSimpleControls")],
-                   "TOUCH", font=22),
-            button("Tilt", (0.5, 0), (85, 30), (150, 60), [call("@Game:GameUIController", "SelectAcceleration")],
-                   "TILT", font=22),
-        ]),
     ], active=False)
+
+
+def pause_steering(controller):
+    """The pause panel's steering switch (a level adds it as the panel's last child), calling the
+    level's own controls operations on `controller` (e.g. "@Game:GameUIController")."""
+    return group("Steering", [
+        label("Title", "STEERING", (0.5, 0), (0, 110), (300, 36), 22, (0.75, 0.8, 0.9, 1)),
+        button("Touch", (0.5, 0), (-85, 30), (150, 60), [call(controller, "SelectSimpleControls")], "TOUCH", font=22),
+        button("Tilt", (0.5, 0), (85, 30), (150, 60), [call(controller, "SelectAcceleration")], "TILT", font=22),
+    ])
 
 
 
@@ -831,7 +835,8 @@ def level_ui():
     steering dialog, the balance and the pause panel, above the advert banner's strip."""
     return obj("UI", [comp("Canvas", referenceResolution=[1280, 720], bannerSpace=90)], [
         instance("$SelectScreen", add={"": [instance("$VehicleLocks")]}), instance("$HUD"), instance("$EndGame"),
-        instance("$ControlsDialog"), instance("$Coins"), instance("$PausePanel"),
+        instance("$ControlsDialog"), instance("$Coins"),
+        instance("$PausePanel", add={"": [pause_steering("@Game:GameUIController")]}),
     ])
 
 
@@ -1302,9 +1307,30 @@ def taxi_game():
              currentScoreLabel="@UI/HUD/Score:TextLabel", endGameScoreLabel="@UI/EndGame/Score:TextLabel"),
         # The default multiplier table: the second cab earns 1.25 times the currency.
         comp("RewardedVideoController", **locks_economy()),
-        comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")]),
-        comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")]),
-    ])
+        comp("PauseMenu", panel="@UI/Pause", pauseButton="@UI/HUD/Pause", hideWhilePaused="@UI/HUD",
+             showWhilePaused="@VehicleCamera/PauseSnow"),
+    ] + taxi_shortcuts())
+
+
+def taxi_shortcuts():
+    """Keys and controller buttons of the taxi level, each only on the screen it belongs to."""
+    modal = ["@UI/Pause", "@UI/EndGame", "@UI/Controls"]
+    playing = ["@UI/Select", "@UI/EndGame", "@UI/Controls"]
+    return [
+        comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")],
+             onlyWhileActive="@UI/HUD", notWhileActive=modal),
+        comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")],
+             onlyWhileActive="@UI/HUD", notWhileActive=modal),
+        comp("InputShortcut", button="back", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
+        comp("InputShortcut", button="pause", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
+        comp("InputShortcut", button="focus", onPressed=[call("@Game:PauseMenu", "Pause")], notWhileActive=playing),
+        comp("InputShortcut", button="back", onPressed=[call("@UI/Select/Back:LoadLevelOnClickAsync", "OnClick")],
+             onlyWhileActive="@UI/Select", notWhileActive=["@UI/Controls"]),
+        comp("InputShortcut", button="back", onPressed=[call("@Game:ControlsChooser", "CloseControlsChooser")],
+             onlyWhileActive="@UI/Controls"),
+        comp("InputShortcut", button="back", onPressed=[call("@UI/EndGame/Menu:LoadLevelOnClickAsync", "OnClick")],
+             onlyWhileActive="@UI/EndGame"),
+    ]
 
 
 @template("TaxiHUD")
@@ -1322,10 +1348,9 @@ def taxi_hud():
                       comp("TextLabel", text="0", fontSize=36, color=[1, 1, 1, 1], alignment="Left"), comp("GameScore")]),
         instance("$TouchControls"),
         instance("$TiltControls"),
-        button("Camera", (0, 1), (60, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
+        icon_button("Pause", (0, 1), (50, -130), (70, 70), [call("@Game:PauseMenu", "Pause")], "Sprites/pause"),
+        button("Camera", (0, 1), (140, -130), (80, 80), [call("@Game:TaxiGame", "SwitchCamera")], sprite="Sprites/camera",
                color=(1, 1, 1, 1)),
-        button("Touch", (0, 1), (120, -215), (120, 50), [call("@Game:TaxiGame", "SelectSimpleControls")], "TOUCH", font=18),
-        button("Tilt", (0, 1), (250, -215), (120, 50), [call("@Game:TaxiGame", "SelectAcceleration")], "TILT", font=18),
     ], active=False)
 
 
@@ -1377,9 +1402,12 @@ def taxi_level():
         obj("Orders", children=[order_at(i, pick, drop) for i, (pick, drop) in enumerate(TAXI_ORDERS)]),
         instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
                                               ":FollowCamera.lookHeight": 0.8, ".position": [0, 5.5, -69]}),
-        obj("UI", [comp("Canvas", referenceResolution=[1280, 720])], [
+        obj("UI", [comp("Canvas", referenceResolution=[1280, 720], bannerSpace=90)], [
             instance("$SelectScreen", add={"Cards": cards, "": [instance("$VehicleLocks")]}), instance("$TaxiHUD"),
             end_panel, instance("$ControlsDialog"), instance("$Coins"),
+            # The pause panel, whose steering switch serves the taxi game's control sets.
+            instance("$PausePanel", overrides={"Restart:LoadLevelOnClickAsync.levelName": "Taxi"},
+                     add={"": [pause_steering("@Game:TaxiGame")]}),
         ]),
         instance("$LoadingOverlay"),
     ]

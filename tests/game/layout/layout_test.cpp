@@ -19,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "engine/ui/backend/AdOverlayView.h"
 #include "engine/ui/backend/CanvasSystem.h"
+#include "game/taxi/TaxiGame.h"
 #include "tests/support/EngineFixture.h"
 
 namespace dt {
@@ -121,7 +122,7 @@ TEST_F(LayoutTest, MainMenuScreens) {
     Call("Game", "Menu", "Back");
     Check("quit confirmation");
     Call("Game", "Menu", "CloseQuit");
-    for (int mode = 0; mode < 4; ++mode) {
+    for (int mode = 0; mode < 5; ++mode) {   // collect, fuel, checkpoints, free drive, taxi
         Call("Game", "Menu", "Play");
         Check(fmt::format("level list of mode {}", mode));
         Call("Game", "Menu", "ShowModes");
@@ -156,8 +157,31 @@ TEST_P(LevelLayoutTest, EveryScreenOfTheLevel) {
     Check("end of game");
 }
 
+TEST_F(LayoutTest, EveryScreenOfTheTaxiLevel) {
+    Load("Taxi");
+    Check("selection");
+    Call("Game", "VRSelect", "ShowControlsChooser");
+    Check("selection with the steering dialog");
+    Call("Game", "ControlsChooser", "CloseControlsChooser");
+    Call("Game", "VRSelect", "Load");
+    engine->RunFrames(60, 1.0f / 60.0f);
+    Check("driving, outside view");
+    Call("Game", "TaxiGame", "SwitchCamera");
+    Check("driving, in-car view");
+    Call("Game", "TaxiGame", "SelectAcceleration");
+    Check("driving, tilt controls");
+    Call("Game", "TaxiGame", "SelectSimpleControls");
+    Call("Game", "PauseMenu", "Pause");
+    Check("pause panel");
+    Call("Game", "PauseMenu", "Resume");
+    Find("Game")->GetComponent<TaxiGame>()->Timer = 0;
+    engine->RunFrames(2, 1.0f / 60.0f);
+    Check("end of game");
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelLayoutTest,
                          ::testing::Values("DriveCollect", "DriveFuel", "DriveCheckpoints", "DriveFree"));
 
 } // namespace
 } // namespace dt
+
