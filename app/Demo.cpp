@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/AssetRootScope.h"
 #include "app/CommandLine.h"
+#include "app/Play.h"
 #include "app/PointerClick.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -21,8 +21,8 @@ SceneObject* MakeBadge(Engine& engine) {
     root->AddComponent<Canvas>()->sortingOrder = 1000;
     SceneObject* back = engine.CreateObject("Back", &root->GetTransform());
     auto* rect = back->AddComponent<UIRect>();
-    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1.0f};
-    rect->position = {0, -8};
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.0f};   // bottom centre, clear of the HUD
+    rect->position = {0, 14};
     rect->size = {150, 34};
     back->AddComponent<Panel>()->color = {0.05f, 0.05f, 0.08f, 0.65f};
     SceneObject* label = engine.CreateObject("Label", &back->GetTransform());
@@ -49,31 +49,11 @@ struct DemoState {
 } // namespace
 
 int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    PlayOptions o;
-    std::string error;
-    if (!ParsePlayOptions(args, o, error)) {
-        err << "drivetown demo: " << error << "\n" << MainUsage();
-        return 2;
-    }
-    if (o.help) {
-        out << MainUsage();
-        return 0;
-    }
-    AssetRootScope assets(o.assets);
-    if (!assets.Ok()) {
-        err << "drivetown demo: --assets '" << o.assets << "' is not a folder\n";
-        return 2;
-    }
-    GameWindowOptions w;
-    w.scene = o.scene == "MainMenu" ? "DriveCollect" : o.scene;
-    w.noSave = true;   // a demo earns nothing for the player's save
-    w.width = o.width;
-    w.height = o.height;
-    w.fullscreen = o.fullscreen;
-    w.mute = o.mute;
-    w.screenshot = o.screenshot;
-    w.after = o.after;
-    if (o.seed >= 0) w.seed = static_cast<std::uint64_t>(o.seed);
+    for (const std::string& a : args)
+        if (a.rfind("--record", 0) == 0) {
+            err << "drivetown demo: --record goes with drivetown play, or record the autopilot with drivetown sim --autopilot --record\n";
+            return 2;
+        }
     auto state = std::make_shared<DemoState>();
     auto handOver = [state] {
         if (!state->driving) return;
@@ -85,26 +65,30 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     Input::SetObserver([state, handOver](const std::string&, bool, float) {
         if (!state->ownInput) handOver();
     });
-    w.tap.pointer = [handOver](long long, float, float, bool, const std::function<void()>& route) {
-        handOver();
-        route();
-    };
-    w.everyFrame = [state](Engine& engine, double seconds) {
-        if (!state->badge) state->badge = MakeBadge(engine);
-        const float dt = static_cast<float>(seconds - state->last);
-        state->last = seconds;
-        if (!state->driving) return;
-        const AutopilotControls c = state->pilot.Decide(engine, dt > 0.0f ? dt : 1.0f / 60.0f);
-        state->ownInput = true;
-        Input::SetAxis("steer", c.steer);
-        Input::SetAxis("throttle", c.throttle);
-        Input::SetAxis("brake", c.brake);
-        state->ownInput = false;
-        if (!c.press.empty()) (void)ClickLikePointer(engine, c.press);
-    };
-    const int code = RunGameWindow(w, out, err);
+    const int code = RunPlay(args, out, err, [state, handOver](const PlayOptions& o, GameWindowOptions& w) {
+        if (o.scene == "MainMenu") w.scene = "DriveCollect";   // the level it plays when none is named
+        w.noSave = true;                                      // a demo earns nothing for the player's save
+        w.save.clear();
+        w.durable = false;
+        w.tap.pointer = [handOver](long long, float, float, bool, const std::function<void()>& route) {
+            handOver();
+            route();
+        };
+        w.everyFrame = [state](Engine& engine, double seconds) {
+            if (!state->badge) state->badge = MakeBadge(engine);
+            const float dt = static_cast<float>(seconds - state->last);
+            state->last = seconds;
+            if (!state->driving) return;
+            const AutopilotControls c = state->pilot.Decide(engine, dt > 0.0f ? dt : 1.0f / 60.0f);
+            state->ownInput = true;
+            Input::SetAxis("steer", c.steer);
+            Input::SetAxis("throttle", c.throttle);
+            Input::SetAxis("brake", c.brake);
+            state->ownInput = false;
+            if (!c.press.empty()) (void)ClickLikePointer(engine, c.press);
+        };
+    });
     Input::SetObserver(nullptr);
-    if (code == kWindowNoDisplay) err << "drivetown demo: to watch it headless, run: drivetown sim --scene " << w.scene << " --autopilot\n";
     return code;
 }
 

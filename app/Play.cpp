@@ -12,7 +12,8 @@
 
 namespace dt {
 
-int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const std::function<void(const PlayOptions&, GameWindowOptions&)>& adjust) {
     PlayOptions o;
     std::string error;
     if (!ParsePlayOptions(args, o, error)) {
@@ -54,6 +55,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     w.stats = o.stats;
     w.fakeCameras = o.cameras;
     auto recorder = std::make_shared<std::unique_ptr<ReplayRecorder>>();
+    if (adjust) adjust(o, w);
     if (!o.record.empty()) RecordWindowRun(w, o.record, recorder, err);
     // The window says in its one line that there is no display and how to run headless.
     return RunGameWindow(w, out, err);

@@ -6,11 +6,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
+#include "engine/stock/RoadLanes.h"
 #include "engine/stock/WaypointCircuit.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/drive/PickUpItem.h"
 #include "game/drive/VRGame.h"
+#include "game/taxi/Order.h"
+#include "game/taxi/TaxiGame.h"
 
 namespace dt {
 namespace {
@@ -21,6 +24,8 @@ constexpr float kCruise = 18.0f;        // m/s on a straight
 constexpr float kCornering = 6.0f;      // m/s in the sharpest bends
 constexpr float kLookAhead = 14.0f;     // m of ray ahead for obstacles
 constexpr float kReplan = 1.0f;         // s between route plans
+constexpr float kStopWithin = 2.5f;     // m from a stop goal where the car halts
+constexpr float kStopApproach = 25.0f;  // m from a stop goal where it starts to slow
 
 float Flat(Vector3 a, Vector3 b) {
     a.y = b.y = 0.0f;
@@ -67,20 +72,29 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
         return c;
     }
     VRGame* game = VRGame::Instance.Get();
-    if (!game || !game->carController) return c;
-    if (game->is2dMode && !game->isStart) {
-        if (SceneObject* key = IgnitionKey(engine)) tap(key->Path());
-        return c;
+    TaxiGame* taxi = TaxiGame::Instance.Get();
+    const VehicleController* driven = nullptr;
+    if (game && game->carController) {
+        if (game->is2dMode && !game->isStart) {
+            if (SceneObject* key = IgnitionKey(engine)) tap(key->Path());
+            return c;
+        }
+        if (game->isStart) driven = game->carController.Get();
+    } else if (taxi && taxi->Car && taxi->IsStart() && !taxi->Ended()) {
+        driven = taxi->Car.Get();
     }
-    if (!game->isStart) return c;
+    if (!driven) return c;
 
-    const VehicleController& car = *game->carController;
-    const void* city = game;   // a new level has a new game controller: build its roads again
+    const VehicleController& car = *driven;
+    const void* city = game ? static_cast<const void*>(game) : taxi;   // a new level has a new controller: build its roads again
     if (city != builtFor_) {
         std::vector<const WaypointCircuit*> circuits;
         for (SceneObject* o : engine.Objects())
             if (const auto* w = o->GetComponent<WaypointCircuit>()) circuits.push_back(w);
-        roads_.Build(circuits);
+        std::vector<Vector3> lanes;
+        for (SceneObject* o : engine.Objects())
+            if (const auto* r = o->GetComponent<RoadLanes>()) lanes.insert(lanes.end(), r->lanes.begin(), r->lanes.end());
+        roads_.Build(circuits, lanes);
         builtFor_ = city;
         path_.clear();
         tour_ = 0;
@@ -93,12 +107,28 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
 }
 
 void Autopilot::Plan(Engine& engine, Vector3 car, Vector3 heading) {
-    VRGame& game = *VRGame::Instance;
     haveGoal_ = false;
+    stopAtGoal_ = false;
+    if (TaxiGame* taxi = TaxiGame::Instance.Get(); taxi && !VRGame::Instance) {
+        // The order on offer: its pick-up bay while the passenger waits, then the drop-off.
+        for (const auto& ref : taxi->Orders) {
+            if (!ref || !ref->ActiveInHierarchy()) continue;
+            const Order* order = ref->GetComponent<Order>();
+            if (!order || !order->HasParts()) continue;
+            const SceneObject* part = order->PassZone->ActiveInHierarchy() ? order->PassZone.Get()
+                                    : order->Destination->ActiveInHierarchy() ? order->Destination.Get() : nullptr;
+            if (!part) continue;
+            goal_ = part->GetTransform().Position();
+            haveGoal_ = stopAtGoal_ = true;
+            break;
+        }
+    }
+    VRGame* vr = VRGame::Instance.Get();
+    const GameType type = vr ? vr->gameType : GameType::None;
     float best = 1e9f;
     // Pick-ups: every one in a collect game, jerrycans within reach otherwise.
-    const float reach = game.gameType == GameType::CollectedItem ? 1e9f : 60.0f;
-    if (game.gameType == GameType::CollectedItem || game.gameType == GameType::LimitedFuel)
+    const float reach = type == GameType::CollectedItem ? 1e9f : 60.0f;
+    if (type == GameType::CollectedItem || type == GameType::LimitedFuel)
         for (SceneObject* o : engine.Objects()) {
             if (!o->ActiveInHierarchy() || !o->GetComponent<PickUpItem>()) continue;
             const Vector3 p = o->GetTransform().Position();
@@ -108,11 +138,12 @@ void Autopilot::Plan(Engine& engine, Vector3 car, Vector3 heading) {
                 haveGoal_ = true;
             }
         }
-    if (game.gameType == GameType::Checkpoints && game.nextCheckpoint) {
-        goal_ = game.nextCheckpoint->GetTransform().Position();
+    if (type == GameType::Checkpoints && vr->nextCheckpoint) {
+        goal_ = vr->nextCheckpoint->GetTransform().Position();
         haveGoal_ = true;
     }
     if (!haveGoal_ && !roads_.Empty()) {
+        // (also free driving, and a taxi with no order in view)
         // A tour: far points of the road graph one after another, chosen by a fixed stride.
         const auto& nodes = roads_.Nodes();
         if (!path_.empty() && Flat(path_.back(), car) > kReach) {
@@ -123,7 +154,18 @@ void Autopilot::Plan(Engine& engine, Vector3 car, Vector3 heading) {
         }
         haveGoal_ = true;
     }
-    path_ = haveGoal_ ? roads_.Path(car, heading, goal_) : std::vector<Vector3>{};
+    // The way onto the roads must not cut through a block: only points in plain view count.
+    const Rigidbody* body = VRGame::Instance && VRGame::Instance->carController ? VRGame::Instance->carController->Body()
+                          : TaxiGame::Instance && TaxiGame::Instance->Car        ? TaxiGame::Instance->Car->Body()
+                                                                                 : nullptr;
+    auto inView = [car, body](Vector3 point) {
+        const Vector3 eye = car + Vector3(0, 0.8f, 0);
+        Vector3 to = point - car;
+        to.y = 0.0f;
+        const float d = glm::length(to);
+        return d < 1.0f || !Physics::Raycast(eye, to / d, d, body);
+    };
+    path_ = haveGoal_ ? roads_.Path(car, heading, goal_, inView) : std::vector<Vector3>{};
     if (haveGoal_) path_.push_back(goal_);
 }
 
@@ -144,10 +186,16 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
         c.brake = 1.0f;
         return c;
     }
+    // A stop goal (a taxi bay, a drop-off): come to a halt on it.
+    if (stopAtGoal_ && Flat(goal_, pos) < kStopWithin) {
+        c.brake = 1.0f;
+        return c;
+    }
     const Vector3 aim = path_.front();
     const float angle = AngleTo(t, aim);
     c.steer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
     float speed = kCruise + (kCornering - kCruise) * std::clamp(std::abs(angle) / 60.0f, 0.0f, 1.0f);
+    if (stopAtGoal_) speed = std::min(speed, 2.0f + kCruise * Flat(goal_, pos) / kStopApproach);
 
     // Something solid ahead (not the road): pass it on the freer side, slowing the closer it is.
     const Vector3 nose = pos + t.Up() * 0.6f + t.Forward() * 2.5f;

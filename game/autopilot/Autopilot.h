@@ -36,6 +36,7 @@ private:
     std::vector<Vector3> path_;
     Vector3 goal_{0, 0, 0};
     bool haveGoal_ = false;
+    bool stopAtGoal_ = false;  // halt on the goal (taxi bays and drop-offs) instead of driving through
     float sincePlan_ = 1e9f;
     float sincePress_ = 1e9f;
     float stuck_ = 0.0f;       // seconds slow while trying to go

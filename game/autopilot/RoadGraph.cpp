@@ -15,7 +15,8 @@ float Flat(Vector3 a, Vector3 b) {
 }
 } // namespace
 
-void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float spacing, float link) {
+void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, const std::vector<Vector3>& lanes, float spacing,
+                      float link) {
     nodes_.clear();
     directions_.clear();
     links_.clear();
@@ -35,6 +36,23 @@ void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float
         for (int i = 0; i < n; ++i)   // a loop: the last point leads back to the first
             links_[first + i].push_back(first + (i + 1) % n);
     }
+    for (size_t k = 0; k + 1 < lanes.size(); k += 2) {
+        const Vector3 from = lanes[k], to = lanes[k + 1];
+        const float length = Flat(from, to);
+        if (length < 0.5f) continue;
+        const int n = std::max(2, static_cast<int>(length / spacing) + 1);
+        const int first = static_cast<int>(nodes_.size());
+        Vector3 along = to - from;
+        along.y = 0.0f;
+        along = glm::normalize(along);
+        for (int i = 0; i < n; ++i) {
+            nodes_.push_back(from + (to - from) * (static_cast<float>(i) / static_cast<float>(n - 1)));
+            directions_.push_back(along);
+            circuitOf.push_back(static_cast<int>(circuits.size() + k));
+            links_.emplace_back();
+        }
+        for (int i = 0; i + 1 < n; ++i) links_[first + i].push_back(first + i + 1);
+    }
     for (size_t a = 0; a < nodes_.size(); ++a)
         for (size_t b = a + 1; b < nodes_.size(); ++b)
             if (circuitOf[a] != circuitOf[b] && Flat(nodes_[a], nodes_[b]) <= link) {
@@ -43,21 +61,19 @@ void RoadGraph::Build(const std::vector<const WaypointCircuit*>& circuits, float
             }
 }
 
-int RoadGraph::Nearest(Vector3 p, const Vector3* heading) const {
-    int best = -1;
-    float bestDistance = std::numeric_limits<float>::max();
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (heading && glm::dot(directions_[i], *heading) < 0.3f) continue;
-        if (const float d = Flat(nodes_[i], p); d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i);
-        }
-    }
-    return heading && best < 0 ? Nearest(p) : best;
+int RoadGraph::Nearest(Vector3 p, const Vector3* heading, const Reachable& reachable) const {
+    std::vector<int> order(nodes_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    // Nearest first; equal distances by node number, so the choice is always the same.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Flat(nodes_[a], p) < Flat(nodes_[b], p); });
+    if (heading)
+        for (int i : order)
+            if (glm::dot(directions_[i], *heading) >= 0.3f && (!reachable || reachable(nodes_[i]))) return i;
+    return order.empty() ? -1 : order.front();
 }
 
-std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to) const {
-    const int start = Nearest(from, &heading), goal = Nearest(to);
+std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to, const Reachable& reachable) const {
+    const int start = Nearest(from, &heading, reachable), goal = Nearest(to);
     if (start < 0 || goal < 0) return {};
     // Dijkstra; ties go to the lower node number, so the same query always gives the same path.
     std::vector<float> dist(nodes_.size(), std::numeric_limits<float>::max());

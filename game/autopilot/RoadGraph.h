@@ -1,8 +1,10 @@
 #pragma once
-// The roads as a graph for the autopilot: points every few metres along each traffic circuit,
-// each leading to the next one in the circuit's direction (so a path keeps to the lane that
-// runs its way) and to points of other circuits close by (where routes cross or run side by
-// side). Path finds the shortest way between two places.
+// The roads as a graph for the autopilot: points every few metres along each traffic circuit
+// and each lane of the level's road network (RoadLanes), each leading to the next one in its
+// direction (so a path keeps to the lane that runs its way) and to points of other circuits
+// and lanes close by (where they cross or run side by side). Path finds the shortest way
+// between two places.
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -13,13 +15,18 @@ class WaypointCircuit;
 
 class RoadGraph {
 public:
-    void Build(const std::vector<const WaypointCircuit*>& circuits, float spacing = 6.0f, float link = 8.0f);
+    // `lanes`: straight stretches as consecutive pairs [from0, to0, from1, to1, ...].
+    void Build(const std::vector<const WaypointCircuit*>& circuits, const std::vector<Vector3>& lanes = {},
+               float spacing = 6.0f, float link = 8.0f);
     bool Empty() const { return nodes_.empty(); }
-    // The nearest point; with a heading, the nearest whose lane runs that way (-1 when empty).
-    int Nearest(Vector3 p, const Vector3* heading = nullptr) const;
+    // Whether the car can drive straight from where it is to a road point (nothing solid between).
+    using Reachable = std::function<bool(Vector3 point)>;
+    // The nearest point; with a heading, the nearest whose lane runs that way and that `reachable`
+    // accepts, else the nearest of all (-1 when empty).
+    int Nearest(Vector3 p, const Vector3* heading = nullptr, const Reachable& reachable = nullptr) const;
     // Road points from near `from` (driving along `heading`) to near `to`, in order; empty when
     // there is no way.
-    std::vector<Vector3> Path(Vector3 from, Vector3 heading, Vector3 to) const;
+    std::vector<Vector3> Path(Vector3 from, Vector3 heading, Vector3 to, const Reachable& reachable = nullptr) const;
     const std::vector<Vector3>& Nodes() const { return nodes_; }
 
 private:
