@@ -983,17 +983,21 @@ def game():
     ] + shortcuts())
 
 
-def shortcuts():
-    """Keys and controller buttons, each working only on the screen whose button it stands for."""
+def shortcuts(camera=call("@Game:VRGame", "ChengeCameraState"), camera_shown="@UI/HUD/Camera",
+              reset=call("@Game:VRGame", "ResetCar"), reset_shown="@UI/HUD/Reset",
+              ignition=call("@Game:VRGame", "Engine")):
+    """Keys and controller buttons, each working only on the screen whose button it stands for
+    (camera and reset only while their HUD buttons show); a level without an ignition passes None."""
     modal = ["@UI/Pause", "@UI/EndGame", "@UI/Controls"]
     playing = ["@UI/Select", "@UI/EndGame", "@UI/Controls"]
-    return [
-        comp("InputShortcut", button="camera", onPressed=[call("@Game:VRGame", "ChengeCameraState")],
-             onlyWhileActive="@UI/HUD/Camera", notWhileActive=modal),
-        comp("InputShortcut", button="reset", onPressed=[call("@Game:VRGame", "ResetCar")],
-             onlyWhileActive="@UI/HUD/Reset", notWhileActive=modal),
-        comp("InputShortcut", button="ignition", onPressed=[call("@Game:VRGame", "Engine")],
-             onlyWhileActive="@UI/HUD", notWhileActive=modal),
+    keys = [
+        comp("InputShortcut", button="camera", onPressed=[camera], onlyWhileActive=camera_shown, notWhileActive=modal),
+        comp("InputShortcut", button="reset", onPressed=[reset], onlyWhileActive=reset_shown, notWhileActive=modal),
+    ]
+    if ignition:
+        keys.append(comp("InputShortcut", button="ignition", onPressed=[ignition], onlyWhileActive="@UI/HUD",
+                         notWhileActive=modal))
+    return keys + [
         comp("InputShortcut", button="back", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
         comp("InputShortcut", button="pause", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
         comp("InputShortcut", button="focus", onPressed=[call("@Game:PauseMenu", "Pause")], notWhileActive=playing),
@@ -1309,28 +1313,8 @@ def taxi_game():
         comp("RewardedVideoController", **locks_economy()),
         comp("PauseMenu", panel="@UI/Pause", pauseButton="@UI/HUD/Pause", hideWhilePaused="@UI/HUD",
              showWhilePaused="@VehicleCamera/PauseSnow"),
-    ] + taxi_shortcuts())
-
-
-def taxi_shortcuts():
-    """Keys and controller buttons of the taxi level, each only on the screen it belongs to."""
-    modal = ["@UI/Pause", "@UI/EndGame", "@UI/Controls"]
-    playing = ["@UI/Select", "@UI/EndGame", "@UI/Controls"]
-    return [
-        comp("InputShortcut", button="camera", onPressed=[call("@Game:TaxiGame", "SwitchCamera")],
-             onlyWhileActive="@UI/HUD", notWhileActive=modal),
-        comp("InputShortcut", button="reset", onPressed=[call("@Car:VehicleController", "ResetVehicle")],
-             onlyWhileActive="@UI/HUD", notWhileActive=modal),
-        comp("InputShortcut", button="back", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
-        comp("InputShortcut", button="pause", onPressed=[call("@Game:PauseMenu", "TogglePause")], notWhileActive=playing),
-        comp("InputShortcut", button="focus", onPressed=[call("@Game:PauseMenu", "Pause")], notWhileActive=playing),
-        comp("InputShortcut", button="back", onPressed=[call("@UI/Select/Back:LoadLevelOnClickAsync", "OnClick")],
-             onlyWhileActive="@UI/Select", notWhileActive=["@UI/Controls"]),
-        comp("InputShortcut", button="back", onPressed=[call("@Game:ControlsChooser", "CloseControlsChooser")],
-             onlyWhileActive="@UI/Controls"),
-        comp("InputShortcut", button="back", onPressed=[call("@UI/EndGame/Menu:LoadLevelOnClickAsync", "OnClick")],
-             onlyWhileActive="@UI/EndGame"),
-    ]
+    ] + shortcuts(camera=call("@Game:TaxiGame", "SwitchCamera"), camera_shown="@UI/HUD",
+                  reset=call("@Car:VehicleController", "ResetVehicle"), reset_shown="@UI/HUD", ignition=None))
 
 
 @template("TaxiHUD")
