@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/Scratch.h"
+
 namespace fs = std::filesystem;
 using dt::KeyValueStore;
 using dt::Log;
@@ -19,17 +21,12 @@ using dt::LogLevel;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using dt::test::ReadBytes;
 
 class SaveSafety : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dt-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = dt::test::ScratchDir("save");
         path_ = (dir_ / "save.db").string();
         Log::Clear();
     }
