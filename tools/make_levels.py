@@ -1137,7 +1137,9 @@ def settings():
 
 @template("Environment")
 def environment():
-    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
+    # A gradient sky with the sun, fog that melts into its horizon, and the sun's shadows.
+    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006,
+                                    sky=True, skyColor=[0.3, 0.52, 0.86, 1], shadows=True)])
 
 
 # ----------------------------------------------------------------------------- the taxi level
