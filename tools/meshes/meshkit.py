@@ -58,6 +58,10 @@ def _cross(a, b):
     return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
 
 
+def _dot3(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
 def _norm(a):
     n = math.sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])
     return (a[0] / n, a[1] / n, a[2] / n) if n > 1e-12 else (0.0, 1.0, 0.0)
@@ -131,7 +135,7 @@ def _uv_for(cell, points, normal, project):
         us, vs = [p[0] for p in points], [-p[2] for p in points]
     else:
         horiz = 2 if ax == 0 else 0
-        sign = 1 if (normal[ax] > 0) == (ax == 2) else -1
+        sign = 1 if (normal[ax] > 0) == (ax == 0) else -1   # u runs to the viewer's right
         us, vs = [sign * p[horiz] for p in points], [-p[1] for p in points]
     u0, u1, v0, v1 = min(us), max(us), min(vs), max(vs)
     du, dv = (u1 - u0) or 1.0, (v1 - v0) or 1.0
@@ -181,7 +185,11 @@ def _ear_clip(points, normal):
         guard += 1
         for k in range(len(idx)):
             a, b, c = idx[k - 1], idx[k], idx[(k + 1) % len(idx)]
-            if turn(a, b, c) <= 1e-12:
+            t = turn(a, b, c)
+            if abs(t) <= 1e-12 and _dot3(_sub(points[b], points[a]), _sub(points[c], points[b])) > 0:
+                idx.pop(k)   # a corner on a straight edge adds no triangle
+                break
+            if t <= 1e-12:
                 continue
             if any(inside(p, a, b, c) for p in idx if p not in (a, b, c)
                    and points[p] not in (points[a], points[b], points[c])):
