@@ -14,8 +14,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import meshkit as mk  # noqa: E402
 
 # ----------------------------------------------------------------------------- the vehicle atlas
-# 16 columns of materials; each of the 8 rows is one paint colour (a MeshRenderer picks the row
-# with uvOffset [0, row / 8]). Only the two paint columns differ from row to row.
+# 16 columns of materials; each of the 8 rows is one paint colour, row 0 at the bottom of the
+# picture (the models use row 0; a MeshRenderer's uvOffset [0, row / 8] moves them up to another
+# row). Only the two paint columns differ from row to row.
 
 V_COLS, V_ROWS, CELL_PX = 16, 8, 32
 PAINT, PAINT_DARK, GLASS, CHROME, PLASTIC, TYRE, RIM, HEADLIGHT, TAILLIGHT, INDICATOR, GRILLE, PLATE, \
@@ -29,7 +30,7 @@ ROW = {name: i for i, (name, _) in enumerate(PAINTS)}
 
 
 def vehicle_atlas():
-    a = mk.Atlas(V_COLS, V_ROWS, CELL_PX)
+    a = mk.Atlas(V_COLS, V_ROWS, CELL_PX, rows_up=True)
     for row, (_, (r, g, b)) in enumerate(PAINTS):
         # Paint with a soft top light, so that flat faces under a projected cell read as metal.
         a.paint(PAINT, row, lambda x, y: (r * (1.08 - 0.16 * y), g * (1.08 - 0.16 * y), b * (1.08 - 0.16 * y), 1))
@@ -347,8 +348,9 @@ def vehicles():
 
 
 # ----------------------------------------------------------------------------- the props atlas
-# One row of colours (row 0) and a row of glowing colours for unlit parts (row 1); rows 2 and 3
-# are the tree leaves in autumn and in blossom (uvOffset [0, 2 / 8] and [0, 3 / 8]).
+# One row of colours (row 0, at the bottom) and a row of glowing colours for unlit parts (row 1);
+# rows 2 and 3 are row 0 with the tree leaves in autumn and in blossom (uvOffset [0, 2 / 8] and
+# [0, 3 / 8] on a tree).
 
 P_COLS, P_ROWS = 16, 8
 BARK, LEAF, CONIFER, LEAF_LIGHT, METAL, LAMP_GLOW, LAMP_RED, LAMP_AMBER, LAMP_GREEN, WOOD, BIN, HYDRANT, \
@@ -358,7 +360,7 @@ GOLD, GOLD_GLOW, CAN_RED, CAN_DARK, GATE_WHITE, GATE_RED, CHEQUER, GLOW_CYAN, GL
 
 
 def props_atlas():
-    a = mk.Atlas(P_COLS, P_ROWS, CELL_PX)
+    a = mk.Atlas(P_COLS, P_ROWS, CELL_PX, rows_up=True)
     leaves = {0: ((0.22, 0.52, 0.2), (0.1, 0.34, 0.16), (0.45, 0.68, 0.25)),
               2: ((0.85, 0.45, 0.1), (0.55, 0.25, 0.08), (0.95, 0.7, 0.2)),
               3: ((0.95, 0.68, 0.78), (0.3, 0.48, 0.25), (1.0, 0.85, 0.9))}

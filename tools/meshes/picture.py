@@ -61,7 +61,8 @@ class Picture:
                     continue
                 n = _unit(tuple(sum(c[1][i] for c in tri) for i in range(3)))
                 light = 1.0 if unlit else ambient + (1 - ambient) * max(0.0, -_dot(n, sun))
-                uvs = [(t[0] + uv_offset[0], t[1] + uv_offset[1]) for _, _, t in tri]
+                # uv_offset as the game's MeshRenderer.uvOffset: x right, y up the picture.
+                uvs = [(t[0] + uv_offset[0], t[1] - uv_offset[1]) for _, _, t in tri]
                 self._fill(scr, [c[2] for c in cam], uvs, light, tw, th, px, area)
 
     def _fill(self, scr, z, uvs, light, tw, th, px, area):
