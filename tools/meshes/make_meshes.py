@@ -678,7 +678,7 @@ def card_picture(models, car_model, paint, width, height):
     import picture
     pic = picture.Picture(width, height)
     wide = width / height
-    distance = 6.4 if wide > 1.5 else 7.6
+    distance = 6.4 if wide > 1.5 else 7.3
     pic.camera((-distance * 0.62, distance * 0.3, distance * 0.78), (0, 0.72, 0.05), 34)
     offset = (0.0, ROW[paint] / V_ROWS)
     pic.draw(models[car_model], VA, offset)
