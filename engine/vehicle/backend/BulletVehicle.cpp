@@ -179,6 +179,16 @@ bool RaycastVehicle::WheelInContact(std::size_t wheel) const {
     return m.vehicle->getWheelInfo(static_cast<int>(wheel)).m_raycastInfo.m_isInContact;
 }
 
+float RaycastVehicle::WheelSlip(std::size_t wheel) const {
+    const Impl& m = *impl_;
+    if (!m.vehicle || wheel >= m.wheels.size()) return 0.0f;
+    const btWheelInfo& info = m.vehicle->getWheelInfo(static_cast<int>(wheel));
+    if (!info.m_raycastInfo.m_isInContact) return 0.0f;
+    // Bullet scales a sliding wheel's impulse by grip over demand (1 while it grips).
+    const float grip = info.m_skidInfo;
+    return Finite(grip) ? std::clamp(1.0f - grip, 0.0f, 1.0f) : 0.0f;
+}
+
 glm::vec3 RaycastVehicle::WheelPosition(std::size_t wheel) const {
     const Impl& m = *impl_;
     if (!m.vehicle || wheel >= m.wheels.size()) return glm::vec3(0.0f);
