@@ -249,10 +249,10 @@ def city_loop(seconds=4.0, seed=7):
 
 def engine_start():
     """A starter motor cranking (whirring at the crank's rate), then the engine catching."""
-    crank = engine_loop(14, [1.0, 0.7], 260, 6, 0.3, 0.1, seconds=0.7, seed=11)
-    whirr = shaped(tone([180], 0.7, 0.0, harmonics=(1, 0.5, 0.3)), [0.5 + 0.5 * math.sin(TAU * 14 * i / RATE)
-                                                                     for i in range(n_of(0.7))])
-    catch = engine_loop(60, [1.0, 0.85, 0.95, 0.8], 180, 5, 0.6, 0.08, seconds=0.8, seed=12)
+    crank = engine_loop(14, [1.0, 0.7], 260, 6, 0.3, 0.1, seconds=0.5, seed=11)
+    whirr = shaped(tone([180], 0.5, 0.0, harmonics=(1, 0.5, 0.3)), [0.5 + 0.5 * math.sin(TAU * 14 * i / RATE)
+                                                                     for i in range(n_of(0.5))])
+    catch = engine_loop(60, [1.0, 0.85, 0.95, 0.8], 180, 5, 0.6, 0.08, seconds=0.6, seed=12)
     catch = shaped(catch, [min(1.0, i / (0.05 * RATE)) * (1.4 - 0.5 * i / len(catch)) for i in range(len(catch))])
     return concat([a + 0.15 * b for a, b in zip(crank, whirr)], catch)
 
