@@ -33,6 +33,9 @@ protected:
                      {"name": "Tyres", "components": [{"type": "TyreSound", "car": "@Car:VehicleController",
                                                        "squealClip": "Sounds/tyre_squeal"}]})" +
                   more + "]");
+        // Drawn wheels, as every car in the game has: placing them must not cost the wheels their grip.
+        for (int i = 0; i < Car().WheelCount(); ++i)
+            Car().wheels[static_cast<std::size_t>(i)].visual = &engine->CreateObject("Wheel" + std::to_string(i))->GetTransform();
     }
     void Steps(int n) { Frames(n, 0.02f); }
     VehicleController& Car() { return *Find("Car")->GetComponent<VehicleController>(); }
@@ -86,6 +89,7 @@ TEST_F(CarSoundsTest, TyresSquealInAHardTurnAndNotOnTheStraight) {
         worst = std::max(worst, Tyres().loudness);
     }
     ASSERT_GT(Car().ForwardSpeed(), 15.0f);
+    for (int i = 0; i < Car().WheelCount(); ++i) EXPECT_TRUE(Car().WheelGrounded(i)) << i;
     EXPECT_EQ(worst, 0.0f);
     EXPECT_EQ(AudioSystem::Get().TimesPlayed("tyre_squeal"), 0);
 
