@@ -104,6 +104,8 @@ def clips(folders):
             x, rate, channels, values, scale = read(path)
             peak = max(abs(v) for v in x) if x else 0.0
             rms = math.sqrt(sum(v * v for v in x) / max(1, len(x)))
+            head = x[: rate // 10]
+            attack = math.sqrt(sum(v * v for v in head) / max(1, len(head)))
             clipped = sum(1 for v in values if abs(v) >= scale * (1 - 1 / 32768))
             mid = x[len(x) // 2 - 4096: len(x) // 2 + 4096] if len(x) > 8192 else x
             mags, hz = spectrum(mid, rate)
@@ -111,7 +113,7 @@ def clips(folders):
             total = sum(mags) or 1.0
             centroid = sum(i * hz * m for i, m in enumerate(mags)) / total
             line = (f"{folder}/{name}: {rate} Hz, {channels} ch, {len(x) / rate:.2f} s, peak {db(peak):.1f} dBFS, "
-                    f"rms {db(rms):.1f} dBFS, clipped {clipped}, strongest {top:.0f} Hz, centroid {centroid:.0f} Hz")
+                    f"rms {db(rms):.1f} dBFS (first 100 ms {db(attack):.1f}), clipped {clipped}, strongest {top:.0f} Hz, centroid {centroid:.0f} Hz")
             if name.startswith(LOOPS):
                 # A seamless loop steps from its last sample to its first like anywhere else.
                 seam = abs(x[0] - x[-1])
