@@ -355,6 +355,7 @@ def ai_car(name):
         # The engine is heard from the car; each class has its own note.
         comp("AudioSource", **WORLD_SOUND),
         comp("EngineSound", car="@.", engineClip=s["engineClip"], gearCount=4, volume=0.8, lowVolume=0.5),
+        comp("TrafficHorn", source="@./Knocks:AudioSource", hornClip="Sounds/horn"),
     ] + car_knocks(), children + car_noises(WORLD_SOUND), tag="AICars")
 
 
