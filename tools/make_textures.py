@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the city's surface textures (assets/Resources/Textures/*.png): the façade atlas, roofs,
-pavement with its kerb, asphalt with lane markings, zebra crossings, grass, fields and water.
+pavement with its kerb, asphalt with lane markings, junctions with zebra crossings, grass, fields
+and water.
 
 Run: python3 tools/make_textures.py [--out DIR]   (the Python standard library only; DIR defaults
 to assets/Resources/Textures)
@@ -264,13 +265,22 @@ def road():
     return p
 
 
-def crossing():
-    """A zebra crossing, 12 m across the road and 3 m along it, with the stop line on one side."""
-    p = asphalt(128, 32, 5)
+def junction():
+    """A junction 20 m square: plain asphalt where the roads cross, and a zebra crossing on each
+    arm, 1 to 4 m out from the crossing's edge, its stripes along the road (the corners lie under
+    the pavements). tools/make_levels.py lays it as JUNCTION_SPAN."""
+    n, span, road = 256, 20.0, 12.0
+    px = n / span
+    p = asphalt(n, n, 12)
+    white = (235, 235, 230)
+    c = n / 2
     for k in range(12):
-        if k % 2 == 0:
-            p.rect(k * 128 // 12 + 2, 4, (k + 1) * 128 // 12 - 1, 32, (235, 235, 230))
-    p.rect(0, 0, 128, 2, (235, 235, 230))
+        if k % 2:
+            continue
+        a0, a1 = int(c + (-road / 2 + k + 0.1) * px), int(c + (-road / 2 + k + 0.9) * px)
+        for b0, b1 in ((0, int(c - 7 * px)), (int(c + 7 * px), n)):
+            p.rect(a0, b0, a1, b1, white)   # north and south arms
+            p.rect(b0, a0, b1, a1, white)   # east and west arms
     return p
 
 
@@ -320,8 +330,8 @@ def water():
     return p
 
 
-TEXTURES = {"Facades": facades, "Roofs": roof, "Pavement": pavement, "Road": road, "Crossing": crossing,
-            "Junction": lambda: asphalt(64, 64, 12), "Grass": grass, "Fields": fields, "Water": water}
+TEXTURES = {"Facades": facades, "Roofs": roof, "Pavement": pavement, "Road": road, "Junction": junction,
+            "Grass": grass, "Fields": fields, "Water": water}
 
 
 def main():
