@@ -329,13 +329,20 @@ def signal_positions():
     far = ROAD / 2 + CROSSING + 1.8
     near = ROAD / 2 + 3.0   # in line with the street lamps, clear of the strip along the kerb
     junctions = sorted({(0, j) for j in range(-GRID, GRID + 1)} | {(i, 0) for i in range(-GRID, GRID + 1)})
+    park = ((PARK_BLOCK[0] + 0.5) * BLOCK, (PARK_BLOCK[1] + 0.5) * BLOCK)
     for i, j in junctions:
         x, z = i * BLOCK, j * BLOCK
         # Approach from the south (heading +Z), north, west (heading +X), east.
-        for name, (di, dj), (px, pz), yaw in (("S", (0, -1), (near, -far), 180), ("N", (0, 1), (-near, far), 0),
-                                              ("W", (-1, 0), (-far, -near), 270), ("E", (1, 0), (far, near), 90)):
-            if abs(i + di) <= GRID and abs(j + dj) <= GRID:
-                out.append(((i, j), name, (x + px, z + pz), yaw))
+        for name, (di, dj), (sx, sz), yaw in (("S", (0, -1), (1, -1), 180), ("N", (0, 1), (-1, 1), 0),
+                                              ("W", (-1, 0), (-1, -1), 270), ("E", (1, 0), (1, 1), 90)):
+            if abs(i + di) > GRID or abs(j + dj) > GRID:
+                continue
+            across = near
+            # By the park the pole stands outside the hedge, near the kerb.
+            if abs(x + sx * far - park[0]) < BLOCK / 2 and abs(z + sz * far - park[1]) < BLOCK / 2:
+                across = ROAD / 2 + 1.0
+            px, pz = (sx * across, sz * far) if name in ("S", "N") else (sx * far, sz * across)
+            out.append(((i, j), name, (x + px, z + pz), yaw))
     return out
 
 
@@ -370,16 +377,22 @@ def street_furniture():
 
 @template("SignalHead")
 def signal_head():
-    """A traffic signal on its pole: red over amber over green, facing its +Z."""
-    lamp = lambda name, y: obj(name, [mesh("Box", (0.1, 0.1, 0.11, 1), (0.26, 0.26, 0.06), unlit=True)], position=(0, y, 0.17))
+    """A traffic signal on a mast: the pole stands back on the pavement, its arm reaches along
+    +X over the kerb, and the head (red over amber over green) hangs there facing +Z."""
+    reach, y = 3.6, 4.6
+    housing = (0.12, 0.12, 0.13, 1)
+    lamp = lambda name, dy: obj(name, [mesh("Box", (0.1, 0.1, 0.11, 1), (0.3, 0.3, 0.06), unlit=True)],
+                                position=(reach, y + dy, 0.2))
     return obj("SignalHead", [
-        mesh("Box", DARK, (0.15, 3.4, 0.15), (0, 1.7, 0)),
-        mesh("Box", (0.12, 0.12, 0.13, 1), (0.42, 1.15, 0.3), (0, 3.75, 0)),
-        mesh("Box", (0.12, 0.12, 0.13, 1), (0.5, 0.06, 0.22), (0, 4.36, 0.1)),
-        comp("BoxCollider", center=[0, 2.1, 0], size=[0.3, 4.2, 0.3]),
+        mesh("Box", DARK, (0.16, 5.6, 0.16), (0, 2.8, 0)),
+        mesh("Box", DARK, (reach + 0.2, 0.12, 0.12), (reach / 2, 5.45, 0)),
+        mesh("Box", DARK, (0.06, 0.5, 0.06), (reach, 5.15, 0)),
+        mesh("Box", housing, (0.48, 1.3, 0.34), (reach, y, 0)),
+        mesh("Box", housing, (0.56, 0.06, 0.26), (reach, y + 0.68, 0.12)),
+        comp("BoxCollider", center=[0, 2.8, 0], size=[0.3, 5.6, 0.3]),
         comp("TrafficLight", greenLamp="@./Green", amberLamp="@./Amber", redLamp="@./Red",
              greenSeconds=SIGNAL_GREEN, amberSeconds=SIGNAL_AMBER, redSeconds=SIGNAL_GREEN + SIGNAL_AMBER),
-    ], [lamp("Red", 4.1), lamp("Amber", 3.75), lamp("Green", 3.4)])
+    ], [lamp("Red", 0.4), lamp("Amber", 0.0), lamp("Green", -0.4)])
 
 
 SIGNAL_GREEN, SIGNAL_AMBER = 9.0, 3.0
@@ -507,10 +520,10 @@ def outskirts():
     for k in range(14):
         a = 2 * math.pi * k / 14 + rng.uniform(-0.15, 0.15)
         d = rng.uniform(270, 330)
-        w, h = rng.uniform(120, 200), rng.uniform(30, 60)
+        w, h = rng.uniform(160, 260), rng.uniform(18, 36)
         out.append(obj(f"Hill{k}", [mesh("Sphere", rng.choice(((0.3, 0.45, 0.28, 1), (0.34, 0.5, 0.3, 1), (0.28, 0.42, 0.3, 1))),
-                                         r3((w, h * 2, w * 0.7)))],
-                       position=r3((math.sin(a) * d, -h * 0.2, math.cos(a) * d)), rotation=(0, round(math.degrees(a), 2), 0)))
+                                         r3((w, h * 2, w * 0.6)))],
+                       position=r3((math.sin(a) * d, -h * 0.4, math.cos(a) * d)), rotation=(0, round(math.degrees(a), 2), 0)))
     hedge = (0.22, 0.38, 0.2, 1)
     for name, (x, z, sx, sz) in (("North", (0, e - 0.5, 2 * e, 1)), ("South", (0, -e + 0.5, 2 * e, 1)),
                                  ("West", (-e + 0.5, 0, 1, 2 * e)), ("East", (e - 0.5, 0, 1, 2 * e))):
@@ -1433,9 +1446,12 @@ def quay(concrete):
             boat("BoatB", (PIER_X - 4.4, WATER + 0.1, hz0 + 13), -6, (0.75, 0.15, 0.12, 1)),
             boat("BoatC", (25, WATER + 0.1, hz0 + 30), 80, (0.9, 0.9, 0.88, 1))]
     promenade = hz0 - 1.2
-    out += [street_lamp(f"Lamp{k}", (x, 0, promenade), 0, height=5.0) for k, x in enumerate((-50, -22, 18, 32, 50))]
-    out += [bench(f"Bench{k}", (x, 0, promenade + 0.4), 0) for k, x in enumerate((-44, -28, 24, 42))]
-    out += [litter_bin(f"Bin{k}", (x, 0, promenade + 0.4)) for k, x in enumerate((-46, 26))]
+    paving = (0.74, 0.72, 0.67, 1)
+    out += [obj(f"Promenade{k}", [mesh("Box", paving, (hx1 - 6, 0.15, 10), (0, 0.075, 0))],
+                position=(sx * (hx1 + 6) / 2, 0, hz0 - 5)) for k, sx in enumerate((-1, 1))]
+    out += [street_lamp(f"Lamp{k}", (x, 0.15, promenade), 0, height=5.0) for k, x in enumerate((-50, -22, 18, 32, 50))]
+    out += [bench(f"Bench{k}", (x, 0.15, promenade + 0.4), 0) for k, x in enumerate((-44, -28, 24, 42))]
+    out += [litter_bin(f"Bin{k}", (x, 0.15, promenade + 0.4)) for k, x in enumerate((-46, 26))]
     return out
 
 
