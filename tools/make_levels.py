@@ -126,10 +126,11 @@ def textured(kind, texture, size, center=(0, 0, 0), color=(1, 1, 1, 1), tiling=N
 
 def facade_uv(style, floors):
     """tiling and uvOffset that show the lowest `floors` floors (shop floor included) of façade
-    `style` on a box side: a side's picture runs from v = 0 at its top to 1 at its bottom, and
-    style k's band ends at (k + 1) / STYLES."""
+    `style` on a box side. A side's picture runs from its top down (v 0 to 1, times the tiling),
+    style k's band ends (k + 1) / STYLES down the atlas, and the renderer counts uvOffset upward,
+    so the offset is minus the distance down to where the side's top floor begins."""
     scale = floors / (FACADE_FLOORS * FACADE_STYLES)
-    return (1, scale), (0, (style + 1) / FACADE_STYLES - scale)
+    return (1, scale), (0, scale - (style + 1) / FACADE_STYLES)
 
 
 TILE = 40.0   # land colliders are tiles of at most this size: a ray on a huge box loses precision
