@@ -385,11 +385,9 @@ def signal_head():
     lamp = lambda name, dy: obj(name, [mesh("Box", (0.1, 0.1, 0.11, 1), (0.3, 0.3, 0.06), unlit=True)],
                                 position=(reach, y + dy, 0.2))
     return obj("SignalHead", [
-        mesh("Box", DARK, (0.16, 5.6, 0.16), (0, 2.8, 0)),
-        mesh("Box", DARK, (reach + 0.2, 0.12, 0.12), (reach / 2, 5.45, 0)),
-        mesh("Box", DARK, (0.06, 0.5, 0.06), (reach, 5.15, 0)),
+        mesh("Box", DARK, (0.16, y + 0.77, 0.16), (0, (y + 0.77) / 2, 0)),
+        mesh("Box", DARK, (reach + 0.2, 0.12, 0.12), (reach / 2, y + 0.71, 0)),
         mesh("Box", housing, (0.48, 1.3, 0.34), (reach, y, 0)),
-        mesh("Box", housing, (0.56, 0.06, 0.26), (reach, y + 0.68, 0.12)),
         comp("BoxCollider", center=[0, 2.8, 0], size=[0.3, 5.6, 0.3]),
         comp("TrafficLight", greenLamp="@./Green", amberLamp="@./Amber", redLamp="@./Red",
              greenSeconds=SIGNAL_GREEN, amberSeconds=SIGNAL_AMBER, redSeconds=SIGNAL_GREEN + SIGNAL_AMBER),
