@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -30,9 +31,12 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::SetRenderer(Renderer* renderer) {
     if (renderer == renderer_) return;
-    if (renderer_)
+    if (renderer_) {
         for (auto& [key, cached] : textures_) renderer_->DestroyTexture(cached.texture);
+        for (auto& [key, cached] : meshFiles_) renderer_->DestroyMesh(cached.mesh);
+    }
     textures_.clear();
+    meshFiles_.clear();
     renderer_ = renderer;
 }
 
@@ -89,7 +93,28 @@ TextureHandle RenderSystem::TextureOf(const std::shared_ptr<Texture>& texture) {
     });
 }
 
+MeshHandle RenderSystem::MeshOf(const std::shared_ptr<MeshFile>& mesh) {
+    if (!renderer_ || !mesh || !mesh->Ok()) return {};
+    auto it = meshFiles_.find(mesh.get());
+    if (it != meshFiles_.end()) {
+        if (it->second.owner.lock() == mesh) return it->second.mesh;
+        renderer_->DestroyMesh(it->second.mesh); // a new file at a freed address
+        meshFiles_.erase(it);
+    }
+    const MeshHandle handle = renderer_->CreateMesh(mesh->Data());
+    meshFiles_[mesh.get()] = {mesh, handle};
+    return handle;
+}
+
 void RenderSystem::DropUnusedTextures() {
+    for (auto it = meshFiles_.begin(); it != meshFiles_.end();) {
+        if (it->second.owner.expired()) {
+            if (renderer_) renderer_->DestroyMesh(it->second.mesh);
+            it = meshFiles_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
             if (renderer_) renderer_->DestroyTexture(it->second.texture);
@@ -178,6 +203,10 @@ void RenderSystem::SubmitWorld(Renderer& r, const FrameSettings& settings) {
     for (const MeshRenderer* m : meshes_) {
         MeshInstance inst;
         inst.mesh = m->mesh;
+        if (m->model) {
+            inst.file = MeshOf(m->model);
+            if (!inst.file) continue; // the file failed to load (reported then): nothing to draw
+        }
         inst.material.texture = TextureOf(m->texture, true);
         inst.material.blend = m->renderMode;
         inst.material.unlit = m->unlit;
@@ -185,7 +214,7 @@ void RenderSystem::SubmitWorld(Renderer& r, const FrameSettings& settings) {
         inst.material.sortingOrder = static_cast<std::int16_t>(std::clamp(m->sortingOrder, -32768, 32767));
         inst.model = m->ModelMatrix();
         inst.colour = m->color;
-        inst.uvRect = {0, 0, m->tiling.x, m->tiling.y};
+        inst.uvRect = {m->uvOffset.x, -m->uvOffset.y, m->tiling.x, m->tiling.y};
         r.DrawMesh(inst);
     }
 
