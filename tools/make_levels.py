@@ -76,6 +76,12 @@ def mesh(kind="Box", color=(1, 1, 1, 1), size=(1, 1, 1), center=(0, 0, 0), **mor
     return comp("MeshRenderer", mesh=kind, color=list(color), size=list(size), center=list(center), **more)
 
 
+def model(name, atlas="Vehicles", row=0, **more):
+    """A MeshRenderer that draws Models/<name>.obj coloured from an atlas of tools/meshes
+    (docs/models.md); `row` picks the atlas's colour row (eight rows)."""
+    return comp("MeshRenderer", model=f"Models/{name}.obj", texture=f"Models/{atlas}", uvOffset=[0, row / 8], **more)
+
+
 def call(target, op):
     return {"target": target, "call": op}
 
@@ -275,9 +281,10 @@ def lanes():
 
 # ----------------------------------------------------------------------------- street furniture
 
-BARK, STONE, SAND, WOOD_DARK = (0.4, 0.28, 0.18, 1), (0.7, 0.69, 0.66, 1), (0.82, 0.75, 0.6, 1), (0.45, 0.3, 0.18, 1)
-LEAVES = [(0.24, 0.5, 0.2, 1), (0.3, 0.56, 0.22, 1), (0.2, 0.44, 0.24, 1), (0.36, 0.55, 0.2, 1)]
-LAMP_LIGHT = (1, 0.95, 0.78, 1)
+STONE, SAND, WOOD, WOOD_DARK = (0.7, 0.69, 0.66, 1), (0.82, 0.75, 0.6, 1), (0.55, 0.35, 0.2, 1), (0.45, 0.3, 0.18, 1)
+WHITE, GLASS = (0.95, 0.95, 0.95, 1), (0.35, 0.5, 0.62, 1)
+TREES = ["TreeRound", "TreeConifer", "TreePoplar", "TreeRound"]   # models, in turn
+AUTUMN = 2   # the props atlas's row with autumn leaves: every fifth tree
 # Furniture stands 3.3 m in from the kerb (this far from a block's centre), in line with the
 # buildings' fronts: the strip along the kerb stays free for the people waiting for a taxi, and
 # for cars that mount the pavement.
@@ -285,41 +292,34 @@ FURNITURE_SIDE = BLOCK / 2 - ROAD / 2 - 3.3
 
 
 def tree(name, position, index, scale=1.0):
-    """A trunk and a stepped crown, turned a little differently each time; the trunk stops cars.
-    Boxes keep the triangle count low: a city holds a few hundred trees."""
-    s = scale
-    leaves = LEAVES[index % len(LEAVES)]
-    return obj(name, [mesh("Box", BARK, r3((0.3 * s, 3.2 * s, 0.3 * s)), r3((0, 1.6 * s, 0))),
-                      mesh("Box", shade(leaves, 0.85), r3((3.2 * s, 1.6 * s, 3.2 * s)), r3((0, 3.7 * s, 0))),
-                      mesh("Box", leaves, r3((2.6 * s, 1.4 * s, 2.6 * s)), r3((0, 5.1 * s, 0))),
-                      comp("BoxCollider", center=r3((0, 1.6 * s, 0)), size=r3((0.4 * s, 3.2 * s, 0.4 * s)))],
-               position=r3(position), rotation=(0, (index * 37) % 90, 0))
-
-
-def shade(colour, f):
-    return tuple(round(c * f, 3) for c in colour[:3]) + (colour[3],)
+    """One of the tree models in turn (every fifth in autumn colours), turned a little
+    differently each time; the trunk stops cars."""
+    s = round(scale, 3)
+    return obj(name, [model(TREES[index % len(TREES)], atlas="Props", row=AUTUMN if index % 5 == 4 else 0, size=[s, s, s]),
+                      comp("BoxCollider", center=r3((0, 1.4 * s, 0)), size=r3((0.4 * s, 2.8 * s, 0.4 * s)))],
+               position=r3(position), rotation=(0, (index * 37) % 360, 0))
 
 
 def street_lamp(name, position, yaw, height=6.0):
-    """A pole with an arm over the road (its +Z) and a lamp that glows."""
-    return obj(name, [mesh("Box", DARK, (0.16, height, 0.16), r3((0, height / 2, 0))),
-                      mesh("Box", DARK, (0.1, 0.1, 2.6), r3((0, height, 1.25))),
-                      mesh("Box", LAMP_LIGHT, (0.5, 0.12, 0.32), r3((0, height - 0.08, 2.4)), unlit=True),
+    """A lamp post whose arm reaches over its +Z, with a glowing lamp; `height` scales the model
+    (6 m tall)."""
+    k = round(height / 6.0, 3)
+    return obj(name, [model("StreetLamp", atlas="Props", size=[k, k, k]),
+                      model("StreetLampGlow", atlas="Props", size=[k, k, k], unlit=True),
                       comp("BoxCollider", center=r3((0, height / 2, 0)), size=r3((0.25, height, 0.25)))],
-               position=r3(position), rotation=(0, yaw % 360, 0))
+               position=r3(position), rotation=(0, round(yaw % 360, 3), 0))
 
 
 def bench(name, position, yaw):
-    """A bench whose seat faces its +Z."""
-    return obj(name, [mesh("Box", WOOD, (1.8, 0.08, 0.5), (0, 0.45, 0)), mesh("Box", WOOD, (1.8, 0.4, 0.06), (0, 0.75, -0.24)),
-                      mesh("Box", DARK, (0.08, 0.45, 0.5), (-0.8, 0.22, 0)), mesh("Box", DARK, (0.08, 0.45, 0.5), (0.8, 0.22, 0)),
+    """A bench whose seat faces its +Z, standing on `position`."""
+    return obj(name, [model("Bench", atlas="Props", center=[0, 0.45, 0]),
                       comp("BoxCollider", center=[0, 0.45, 0], size=[1.8, 0.9, 0.6])],
                position=r3(position), rotation=(0, yaw % 360, 0))
 
 
 def litter_bin(name, position):
-    return obj(name, [mesh("Cylinder", GREEN, (0.5, 0.45, 0.5), (0, 0.45, 0)), mesh("Cylinder", GREY, (0.54, 0.03, 0.54), (0, 0.92, 0)),
-                      comp("BoxCollider", center=[0, 0.45, 0], size=[0.5, 0.9, 0.5])], position=r3(position))
+    return obj(name, [model("Bin", atlas="Props", center=[0, 0.5, 0]),
+                      comp("BoxCollider", center=[0, 0.5, 0], size=[0.6, 1.0, 0.6])], position=r3(position))
 
 
 def signal_positions():
@@ -327,7 +327,7 @@ def signal_positions():
     two central roads (which the traffic rings cross without turning), one head on the kerb to
     the right of each approach, just before its zebra, facing the cars that come."""
     out = []
-    far = ROAD / 2 + CROSSING + 1.8
+    far = ROAD / 2 + CROSSING + 1.5
     near = ROAD / 2 + 3.0   # in line with the street lamps, clear of the strip along the kerb
     junctions = sorted({(0, j) for j in range(-GRID, GRID + 1)} | {(i, 0) for i in range(-GRID, GRID + 1)})
     park = ((PARK_BLOCK[0] + 0.5) * BLOCK, (PARK_BLOCK[1] + 0.5) * BLOCK)
@@ -378,20 +378,16 @@ def street_furniture():
 
 @template("SignalHead")
 def signal_head():
-    """A traffic signal on a mast: the pole stands back on the pavement, its arm reaches along
-    +X over the kerb, and the head (red over amber over green) hangs there facing +Z."""
-    reach, y = 3.6, 4.6
-    housing = (0.12, 0.12, 0.13, 1)
-    lamp = lambda name, dy: obj(name, [mesh("Box", (0.1, 0.1, 0.11, 1), (0.3, 0.3, 0.06), unlit=True)],
-                                position=(reach, y + dy, 0.2))
+    """A traffic signal on its post, facing +Z: the post model and its three lamps (red over amber
+    over green), which the TrafficLight colours."""
+    lamp = lambda name, y: obj(name, [model("TrafficLamp", atlas="Props", unlit=True, color=[0.1, 0.1, 0.11, 1])],
+                               position=(0, y, 0.19))
     return obj("SignalHead", [
-        mesh("Box", DARK, (0.16, y + 0.77, 0.16), (0, (y + 0.77) / 2, 0)),
-        mesh("Box", DARK, (reach + 0.2, 0.12, 0.12), (reach / 2, y + 0.71, 0)),
-        mesh("Box", housing, (0.48, 1.3, 0.34), (reach, y, 0)),
-        comp("BoxCollider", center=[0, 2.8, 0], size=[0.3, 5.6, 0.3]),
+        model("TrafficLight", atlas="Props"),
+        comp("BoxCollider", center=[0, 1.95, 0], size=[0.3, 3.9, 0.3]),
         comp("TrafficLight", greenLamp="@./Green", amberLamp="@./Amber", redLamp="@./Red",
              greenSeconds=SIGNAL_GREEN, amberSeconds=SIGNAL_AMBER, redSeconds=SIGNAL_GREEN + SIGNAL_AMBER),
-    ], [lamp("Red", 0.4), lamp("Amber", 0.0), lamp("Green", -0.4)])
+    ], [lamp("Red", 3.55), lamp("Amber", 3.2), lamp("Green", 2.85)])
 
 
 SIGNAL_GREEN, SIGNAL_AMBER = 9.0, 3.0
@@ -411,23 +407,21 @@ def traffic_lights():
     return obj("TrafficLights", children=heads)
 
 
-PARKED_COLOURS = [(0.75, 0.1, 0.12, 1), (0.15, 0.3, 0.6, 1), (0.85, 0.85, 0.82, 1), (0.2, 0.2, 0.22, 1),
-                  (0.55, 0.6, 0.62, 1), (0.2, 0.45, 0.3, 1), (0.9, 0.7, 0.2, 1)]
+PARKED_PAINTS = ["red", "blue", "white", "black", "silver", "green", "yellow"]
 
 
-def parked_car(name, position, yaw, colour):
-    """A sedan at the kerb: drawn like the traffic's, a static box collider, no engine."""
+def parked_car(name, position, yaw, paint):
+    """A sedan at the kerb: the traffic's model and wheels, a static box collider, no engine."""
     s = CARS["AICarSedan"]
     bw, bh, bl, by = s["body"]
-    cw, ch, cl, cy, cz = s["cabin"]
+    _, ch, _, cy, _ = s["cabin"]
     wx, wz, wr = s["wheel"]
-    wheels = [obj(f"Wheel{k}", [mesh("Cylinder", TYRE, (wr * 2, 0.3, wr * 2))], position=(x, wr, z), rotation=(0, 0, 90))
+    wheels = [obj(f"Wheel{k}", [wheel_model(wr)], position=(x, wr, z))
               for k, (x, z) in enumerate(((-wx, wz), (wx, wz), (-wx, -wz), (wx, -wz)))]
-    return obj(name, [
-        mesh("Box", colour, (bw, bh, bl), (0, by, 0)), mesh("Box", colour, (cw * 0.98, ch, cl), (0, cy, cz)),
-        mesh("Box", GLASS, (cw + 0.02, ch * 0.6, cl + 0.02), (0, cy - ch * 0.05, cz)),
-        comp("BoxCollider", center=[0, (by - bh / 2 + cy + ch / 2) / 2, 0], size=[bw, cy + ch / 2 - (by - bh / 2), bl]),
-    ], wheels, position=r3(position), rotation=(0, yaw, 0))
+    bottom, top = by - bh / 2, cy + ch / 2
+    return obj(name, [model(s["model"], row=PAINT_ROWS[paint]),
+                      comp("BoxCollider", center=[0, round((bottom + top) / 2, 3), 0], size=[bw, round(top - bottom, 3), bl])],
+               wheels, position=r3(position), rotation=(0, yaw, 0))
 
 
 PARKED_OFFSET = ROAD / 2 - 0.95   # a parked car's centre from the road's centre line: its side at the kerb
@@ -452,7 +446,7 @@ def parked_cars():
                            ((t + shift, -side * PARKED_OFFSET), 90 if side > 0 else 270)):
                 if near_any(p, keep_clear, 12.0) or rng.random() < 0.35:
                     continue
-                out.append(parked_car(f"Parked{len(out)}", (p[0], 0, p[1]), yaw, PARKED_COLOURS[len(out) % len(PARKED_COLOURS)]))
+                out.append(parked_car(f"Parked{len(out)}", (p[0], 0, p[1]), yaw, PARKED_PAINTS[len(out) % len(PARKED_PAINTS)]))
     return obj("ParkedCars", children=out)
 
 
@@ -535,36 +529,41 @@ def outskirts():
 
 WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
           (-0.85, 0.38, -1.3, False, True), (0.85, 0.38, -1.3, False, True)]
-RED = (0.85, 0.12, 0.1, 1)
+
+
+# The vehicle atlas's colour rows (tools/meshes/make_meshes.py PAINTS).
+PAINT_ROWS = {"red": 0, "blue": 1, "yellow": 2, "green": 3, "white": 4, "black": 5, "orange": 6, "silver": 7}
+WHEEL_RADIUS = 0.38   # the radius of Models/Wheel.obj
 
 
 @template("CarBody")
 def car_body():
-    """A car's body; an instance paints it with body(name, colour, active)."""
-    dark = (0.08, 0.08, 0.1, 1)
-    glass = (0.55, 0.75, 0.9, 1)
-    parts = [
-        obj("Chassis", [mesh("Box", RED, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
-        obj("Cabin", [mesh("Box", glass, (1.55, 0.5, 2.0))], position=(0, 1.27, -0.25)),
-        obj("Roof", [mesh("Box", RED, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
-        obj("Bumper", [mesh("Box", dark, (1.85, 0.25, 0.2))], position=(0, 0.55, 2.08)),
-        obj("LightL", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(-0.6, 0.8, 2.06)),
-        obj("LightR", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(0.6, 0.8, 2.06)),
-    ]
-    return obj("Body", children=parts)
+    """A car's body: one model of the vehicle atlas; an instance picks the model and its paint
+    with body(name, car_model, paint, active)."""
+    return obj("Body", children=[obj("Shell", [model("Roadster")])])
 
 
-def body(name, colour, active):
-    return instance("$CarBody", name, {"Chassis:MeshRenderer.color": list(colour), "Roof:MeshRenderer.color": list(colour)},
-                    active=active)
+def body(name, car_model, paint, active):
+    return instance("$CarBody", name, body_paint(car_model, paint), active=active)
+
+
+def body_paint(car_model, paint, path="Shell"):
+    return {f"{path}:MeshRenderer.model": f"Models/{car_model}.obj",
+            f"{path}:MeshRenderer.uvOffset": [0, PAINT_ROWS[paint] / 8]}
+
+
+def wheel_model(radius=WHEEL_RADIUS):
+    """The wheel model scaled to a wheel of `radius`; its axle runs along the object's X, as the
+    physics turns a wheel."""
+    k = round(radius / WHEEL_RADIUS, 4)
+    return model("Wheel", size=[k, k, k])
 
 
 def wheel_rig():
     """The four wheel objects and the VehicleController's wheel table that turns them."""
     wheels, objects = [], []
     for i, (x, y, z, steer, drive) in enumerate(WHEELS):
-        objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
-                           position=(x, y, z), rotation=(0, 0, 90)))
+        objects.append(obj(f"Wheel{i}", [wheel_model()], position=(x, y, z)))
         wheels.append({"position": [x, y, z], "radius": 0.38, "steer": steer, "drive": drive,
                        "handbrake": drive, "visual": f"@./Wheel{i}"})
     return wheels, objects
@@ -628,18 +627,15 @@ def yaw_of(dx, dz):
 
 # ----------------------------------------------------------------------------- AI cars
 
-GLASS = (0.35, 0.5, 0.62, 1)
-TYRE = (0.08, 0.08, 0.09, 1)
-
 # name: body colour, body (w, h, l, y), cabin (w, h, l, y, z), wheel (x, z, radius), physics
 CARS = {
-    "AICarSedan": dict(colour=(0.2, 0.55, 0.3, 1), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
+    "AICarSedan": dict(model="Sedan", paints=("green", "silver", "blue", "red", "white"), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
                        wheel=(0.82, 1.35, 0.36), mass=1200, engineForce=4200, brakeForce=9000, topSpeed=14,
                        maxSteerAngle=32, sensorForward=2.3),
-    "AICarVan": dict(colour=(0.92, 0.92, 0.9, 1), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
+    "AICarVan": dict(model="Van", paints=("white", "silver", "red"), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
                      wheel=(0.92, 1.55, 0.42), mass=1900, engineForce=6500, brakeForce=14000, topSpeed=12,
                      maxSteerAngle=36, sensorForward=2.6),
-    "AICarBus": dict(colour=(0.9, 0.55, 0.1, 1), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
+    "AICarBus": dict(model="Bus", paints=("orange", "red", "green"), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
                      wheel=(1.1, 2.6, 0.5), mass=6000, engineForce=19000, brakeForce=42000, topSpeed=10,
                      maxSteerAngle=45, sensorForward=4.2),
 }
@@ -654,18 +650,11 @@ def ai_car(name):
     bottom = by - bh / 2
     wheels, wheel_objects = [], []
     for i, (x, z, front) in enumerate(((-wx, wz, True), (wx, wz, True), (-wx, -wz, False), (wx, -wz, False))):
-        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", TYRE, (wr * 2, 0.3, wr * 2))], position=(x, wr, z),
-                                 rotation=(0, 0, 90)))
+        wheel_objects.append(obj(f"Wheel{i}", [wheel_model(wr)], position=(x, wr, z)))
         wheels.append({"position": [x, wr, z], "radius": wr, "steer": front, "drive": not front,
                        "handbrake": not front, "visual": f"@./Wheel{i}"})
-    children = [
-        box("Body", s["colour"], (bw, bh, bl), (0, by, 0)),
-        box("Cabin", s["colour"], (cw * 0.98, ch, cl), (0, cy, cz)),
-        # A glass band round the cabin, a little proud of it, below the roof line.
-        box("Windows", GLASS, (cw + 0.02, ch * 0.6, cl + 0.02), (0, cy - ch * 0.05, cz)),
-        box("LightL", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (-bw / 2 + 0.3, by, bl / 2 + 0.01), unlit=True),
-        box("LightR", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (bw / 2 - 0.3, by, bl / 2 + 0.01), unlit=True),
-    ] + wheel_objects
+    # The drawn body; the collider below keeps the box measurements of the physics.
+    children = [obj("Body", [model(s["model"], row=PAINT_ROWS[s["paints"][0]])])] + wheel_objects
     return obj(name, [
         comp("BoxCollider", center=[0, (bottom + top) / 2, 0], size=[bw, top - bottom, bl]),
         comp("VehicleController", mass=s["mass"], centreOfMass=[0, bottom, 0], topSpeed=s["topSpeed"],
@@ -675,6 +664,8 @@ def ai_car(name):
         comp("CarAI", speedFactor=0.8, cautiousSpeedFactor=0.35, cautiousMaxAngle=50, steerSensitivity=0.06,
              obstacleDistance=16, stopDistance=3, sensorHeight=SENSOR_HEIGHT,
              sensorForward=s["sensorForward"], sensorAlongRoute=True),
+        # Each copy the traffic makes takes the next of the model's paints.
+        comp("CarPaint", body="@./Body:MeshRenderer", rows=[PAINT_ROWS[p] for p in s["paints"]]),
     ], children, tag="AICars")
 
 
@@ -775,28 +766,22 @@ def prop(name, mass, collider, radius, parts):
                       comp("ActivateOnCollision", triggerRadius=radius)], parts)
 
 
-ORANGE, WHITE, RED, GREEN, WOOD, GREY = (1, 0.45, 0.05, 1), (0.95, 0.95, 0.95, 1), (0.85, 0.1, 0.1, 1), \
-    (0.15, 0.45, 0.2, 1), (0.55, 0.35, 0.2, 1), (0.3, 0.3, 0.32, 1)
+GREY = (0.3, 0.3, 0.32, 1)
+
+
+def prop_model(name, **more):
+    """A prop's look: its model from the props atlas, centred on the prop like its collider."""
+    return obj("Model", [model(name, atlas="Props", **more)])
+
 
 # name: (height of the prop's centre above the pavement, definition)
 PROPS = {
-    "PropCone": (0.38, prop("PropCone", 4, (0.45, 0.76, 0.45), 1.2, [
-        box("Base", (0.1, 0.1, 0.1, 1), (0.5, 0.05, 0.5), (0, -0.355, 0)),
-        box("Cone", ORANGE, (0.4, 0.7, 0.4), (0, 0.0, 0), kind="Cylinder"),
-        box("Band", WHITE, (0.34, 0.12, 0.34), (0, 0.08, 0), kind="Cylinder")])),
+    "PropCone": (0.38, prop("PropCone", 4, (0.45, 0.76, 0.45), 1.2, [prop_model("Cone")])),
     "PropBarrier": (0.5, prop("PropBarrier", 25, (2.0, 1.0, 0.4), 1.6, [
-        box("LegL", GREY, (0.1, 1.0, 0.4), (-0.9, 0, 0)), box("LegR", GREY, (0.1, 1.0, 0.4), (0.9, 0, 0)),
-        box("Board", RED, (1.9, 0.3, 0.06), (0, 0.25, 0)),
-        box("Stripe", WHITE, (0.4, 0.3, 0.07), (0, 0.25, 0))])),
-    "PropBin": (0.5, prop("PropBin", 15, (0.6, 1.0, 0.6), 1.2, [
-        box("Can", GREEN, (0.6, 1.0, 0.6), kind="Cylinder"), box("Lid", GREY, (0.64, 0.06, 0.64), (0, 0.5, 0), kind="Cylinder")])),
-    "PropHydrant": (0.4, prop("PropHydrant", 30, (0.35, 0.8, 0.35), 1.0, [
-        box("Post", RED, (0.3, 0.7, 0.3), (0, -0.05, 0), kind="Cylinder"),
-        box("Cap", RED, (0.32, 0.2, 0.32), (0, 0.32, 0), kind="Sphere"),
-        box("Nozzles", RED, (0.5, 0.1, 0.12), (0, 0.1, 0))])),
-    "PropBench": (0.45, prop("PropBench", 40, (1.8, 0.9, 0.6), 1.6, [
-        box("Seat", WOOD, (1.8, 0.08, 0.5), (0, -0.02, 0)), box("Back", WOOD, (1.8, 0.4, 0.06), (0, 0.25, -0.25)),
-        box("LegL", GREY, (0.08, 0.45, 0.5), (-0.8, -0.25, 0)), box("LegR", GREY, (0.08, 0.45, 0.5), (0.8, -0.25, 0))])),
+        prop_model("Barrier"), obj("Lamps", [model("BarrierLamps", atlas="Props", unlit=True)])])),
+    "PropBin": (0.5, prop("PropBin", 15, (0.6, 1.0, 0.6), 1.2, [prop_model("Bin")])),
+    "PropHydrant": (0.4, prop("PropHydrant", 30, (0.35, 0.8, 0.35), 1.0, [prop_model("Hydrant")])),
+    "PropBench": (0.45, prop("PropBench", 40, (1.8, 0.9, 0.6), 1.6, [prop_model("Bench")])),
 }
 PAVEMENT = 0.15   # pavement top
 
@@ -946,7 +931,7 @@ def car_card():
     return obj("Card", [rect((0.5, 0.5), (0, 20), (520, 300)),
                         comp("VehicleCard", car="@Car:VehicleController", figures="@./Figures:TextLabel")],
                [obj("Picture", [rect((0.5, 1), (0, 0), (480, 240)),
-                                comp("TextureWidget", placeholder="Sprites/car_red")]),
+                                comp("TextureWidget", placeholder="Models/CardRoadster")]),
                 label("Title", "CAR", (0.5, 0), (0, 0), (480, 50), 36),
                 label("Figures", "", (0.5, 0), (0, -40), (520, 34), 20, (0.75, 0.8, 0.9, 1))])
 
@@ -959,8 +944,7 @@ SHOWROOM = (0.0, 500.0, 0.0)    # high above the city, beyond every camera's far
 @template("ShowroomStand")
 def showroom_stand():
     """A turntable with a car body (a level paints it) and the camera whose picture a card shows."""
-    wheels = [obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))], position=(x, y, z),
-                  rotation=(0, 0, 90)) for i, (x, y, z, _, _) in enumerate(WHEELS)]
+    wheels = [obj(f"Wheel{i}", [wheel_model()], position=(x, y, z)) for i, (x, y, z, _, _) in enumerate(WHEELS)]
     return obj("Stand", children=[
         obj("Floor", [mesh("Box", (0.16, 0.18, 0.24, 1), (7, 0.1, 7))], position=(0, -0.05, 0)),
         obj("Turntable", [comp("Turntable", degreesPerSecond=25)], [instance("$CarBody", "Body")] + wheels,
@@ -974,10 +958,9 @@ def showroom_stand():
 def card_stands(cars):
     """One stand for each car of a level's carousel, side by side."""
     return obj("CardStands", children=[
-        instance("$ShowroomStand", f"Stand{i}", {"Turntable/Body/Chassis:MeshRenderer.color": list(colour),
-                                                 "Turntable/Body/Roof:MeshRenderer.color": list(colour)},
+        instance("$ShowroomStand", f"Stand{i}", body_paint(car_model, paint, "Turntable/Body/Shell"),
                  position=(SHOWROOM[0] + 30 * i, SHOWROOM[1], SHOWROOM[2]))
-        for i, (_, _, colour) in enumerate(cars)])
+        for i, (_, _, car_model, paint) in enumerate(cars)])
 
 
 @template("SelectScreen")
@@ -1497,15 +1480,28 @@ def pick_up():
         comp("PickUpItem", ItemSpawn="@.:PickUpItemsSpawn", itemSprite="@./Item:WorldSprite",
              pickUpItemViews=COLLECT_VIEWS, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
              speedMove=0.6, minHeight=1.0, maxHeight=1.8),
-    ], position=(0, 1.0, 0))
+    ], [obj("Ring", [model("CoinRing", atlas="Props", unlit=True)]), glow_beam()], position=(0, 1.0, 0))
     return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=8)], [item])
+
+
+def glow_beam(colour=(1, 0.85, 0.3, 1)):
+    """A column of light from the ground up through a pick-up, seen from across the city; it
+    goes with its item when the item is taken."""
+    return obj("Beam", [model("GlowBeam", atlas="Props", unlit=True, renderMode="Transparent", doubleSided=True,
+                              color=list(colour))], position=(0, -1.0, 0))
 
 
 @template("Jerrycan")
 def jerrycan():
+    """A fuel can: the can's model in place of the pick-up's picture (whose choice of one view
+    stays), with a green beam."""
     return instance("$PickUp", "Jerrycan", {":PickUpItemsSpawn.timeToRespawn": 10,
                                             "Item:WorldSprite.sprite": "Sprites/jerrycan",
-                                            "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"]})
+                                            "Item:WorldSprite.enabled": False,
+                                            "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"],
+                                            "Item/Ring.active": False,
+                                            "Item/Beam:MeshRenderer.color": [0.4, 1, 0.45, 1]},
+                    add={"Item": [obj("Can", [model("Jerrycan", atlas="Props")], position=(0, -0.45, 0))]})
 
 
 @template("Checkpoint")
@@ -1515,9 +1511,11 @@ def checkpoint():
         comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
         comp("Checkpoint", billBoardObject="@./Sign"),
     ], [
-        obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
-        obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
-        obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
+        obj("PostL", [model("GatePost", atlas="Props")], position=(-ROAD / 2, 0, 0)),
+        obj("PostR", [model("GatePost", atlas="Props")], position=(ROAD / 2, 0, 0)),
+        # The banner and glow models are built for a gate across a road of ROAD metres.
+        obj("Banner", [model("GateBanner", atlas="Props")], position=(0, 5, 0)),
+        obj("Glow", [model("GateGlow", atlas="Props", unlit=True)]),
         obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
             position=(0, 6.4, 0)),
     ], active=False)
@@ -1578,9 +1576,10 @@ PASSENGER_LOOKS = [
     ((0.3, 0.7, 0.35, 1), (0.45, 0.45, 0.5, 1), (0.4, 0.27, 0.18, 1)),
     ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
 ]
-TAXI_CABS = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1), (0.25, 0.2, 0.16, 1)),
-             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1)),
-             ("RED CAB", "Sprites/car_red", (0.85, 0.12, 0.1, 1), (0.3, 0.12, 0.1, 1))]
+# title, card picture (tools/meshes draws it), paint row, trim colour
+TAXI_CABS = [("CITY CAB", "Models/CardTaxiYellow", "yellow", (0.25, 0.2, 0.16, 1)),
+             ("NIGHT CAB", "Models/CardTaxiBlack", "black", (0.5, 0.5, 0.55, 1)),
+             ("RED CAB", "Models/CardTaxiRed", "red", (0.3, 0.12, 0.1, 1))]
 GOLD = (1, 0.8, 0.1, 1)
 
 
@@ -1657,17 +1656,14 @@ def order_at(i, pick, drop):
 
 @template("TaxiBody")
 def taxi_body():
-    """A cab: a car body with a lit roof sign and side stripes; an instance paints it."""
-    return instance("$CarBody", "Cab", children=[
-        obj("RoofSign", [mesh("Box", (1, 0.95, 0.6, 1), (0.7, 0.25, 0.3), unlit=True)], position=(0, 1.72, -0.25)),
-        obj("StripeL", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(-0.91, 0.8, 0)),
-        obj("StripeR", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(0.91, 0.8, 0)),
+    """A cab: the taxi model (chequered band included) with its lit roof sign; an instance paints it."""
+    return instance("$CarBody", "Cab", body_paint("Taxi", "yellow"), children=[
+        obj("RoofSign", [model("TaxiSign", unlit=True)], position=(0, 1.46, -0.35)),
     ])
 
 
-def cab(name, colour, active):
-    return instance("$TaxiBody", name, {"Chassis:MeshRenderer.color": list(colour),
-                                        "Roof:MeshRenderer.color": list(colour)}, active=active)
+def cab(name, paint, active):
+    return instance("$TaxiBody", name, body_paint("Taxi", paint), active=active)
 
 
 @template("TaxiInterior")
@@ -1755,7 +1751,7 @@ def showroom():
 def taxi_level():
     """The taxi level in the same city: two cabs, the orders spread over the streets."""
     n = len(TAXI_CABS)
-    cabs = [cab(f"Body{i}", colour, False) for i, (_, _, colour, _) in enumerate(TAXI_CABS)]
+    cabs = [cab(f"Body{i}", paint, False) for i, (_, _, paint, _) in enumerate(TAXI_CABS)]
     interiors = [instance("$TaxiInterior", f"Interior{i}", {f"{part}:MeshRenderer.color": list(trim)
                                                             for part in ("Dashboard", "SeatL", "SeatR")})
                  for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
@@ -1825,12 +1821,12 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     if two_d:
         game_overrides[":VRGame.leverOn"] = "Sprites/key_on"
     game_overrides.update({f":VRGame.{k}": v for k, v in (vr or {}).items()})
-    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
-        [body("Body", cars[0][2], True)]
+    bodies = [body(f"Body{i}", car_model, paint, False) for i, (_, _, car_model, paint) in enumerate(cars)] if shared \
+        else [body("Body", cars[0][2], cars[0][3], True)]
     cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite,
                                                "Picture:TextureWidget.camera": f"@CardStands/Stand{i}/Camera:Camera",
                                                "Title:TextLabel.text": title},
-                      active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _) in enumerate(cars)]
+                      active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
     car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
     objects = [
@@ -1857,8 +1853,9 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     return {"generated": NOTE, "format": 1, "objects": objects}
 
 
-CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
-CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
+# title, card picture (tools/meshes draws it), model, paint row
+CARS3 = [("ROADSTER", "Models/CardRoadster", "Roadster", "red"), ("CRUISER", "Models/CardCruiser", "Cruiser", "blue"),
+         ("HATCHBACK", "Models/CardHatchback", "Hatchback", "yellow")]
 
 
 def levels():
