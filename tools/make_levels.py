@@ -193,10 +193,10 @@ TINTS = [(1, 1, 1, 1), (1, 0.96, 0.9, 1), (0.93, 0.96, 1, 1), (1, 0.93, 0.88, 1)
 CONCRETE, STEEL, DARK = (0.68, 0.67, 0.64, 1), (0.55, 0.57, 0.6, 1), (0.2, 0.2, 0.22, 1)
 
 
-def roof_details(rng, style, w):
+def roof_details(rng, style, w, tall):
     """Roof clutter from the seed, as renderers on the roof slab (whose top is 0.25 above its
     centre): a stair hut, air-conditioning units, a water tank on the older styles, a railing
-    round the edge of the newer ones, an aerial on the tall ones."""
+    round the edge of the tall ones. Each is an instance to draw, so a roof gets few."""
     top = 0.25
     out = []
     corner = lambda: (rng.choice((-1, 1)) * (w / 2 - 2.2), rng.choice((-1, 1)) * (w / 2 - 2.2))
@@ -210,7 +210,7 @@ def roof_details(rng, style, w):
         x, z = corner()
         out.append(mesh("Cylinder", (0.5, 0.36, 0.24, 1), (2.2, 1.3, 2.2), r3((-x, top + 2.0, -z))))
         out.append(mesh("Box", DARK, (1.6, 0.7, 1.6), r3((-x, top + 0.35, -z))))
-    if style in (2, 3, 5):
+    if tall:
         e = w / 2 + 0.1
         out += [mesh("Box", STEEL, (w + 0.3, 0.08, 0.08), (0, top + 1.0, z)) for z in (-e, e)]
         out += [mesh("Box", STEEL, (0.08, 0.08, w + 0.3), (x, top + 1.0, 0)) for x in (-e, e)]
@@ -224,7 +224,7 @@ def building(name, rng, w, h, position, index):
     style = rng.choice((2, 5, 3)) if floors >= 8 else rng.choice((0, 1, 3, 4, 5, 0, 1, 4))
     tiling, offset = facade_uv(style, floors)
     tint = TINTS[index % len(TINTS)]
-    roof = obj("Roof", [textured("Box", "Roofs", (w + 0.4, 0.5, w + 0.4), color=tint)] + roof_details(rng, style, w),
+    roof = obj("Roof", [textured("Box", "Roofs", (w + 0.4, 0.5, w + 0.4), color=tint)] + roof_details(rng, style, w, floors >= 8),
                position=(0, h / 2 + 0.25, 0))
     return obj(name, [textured("Box", "Facades", (w, h, w), color=tint, tiling=tiling, uv_offset=offset),
                       comp("BoxCollider", size=[w, h, w])], [roof], position=r3(position))
@@ -494,6 +494,7 @@ def park():
     return obj("Park", children=parts)
 
 
+HILLS = 9     # round the horizon; each is a sphere of 768 triangles
 FAR = 900.0   # how far the fields go on past the land's edge (m); the fog has hidden them long before
 
 
@@ -510,10 +511,10 @@ def outskirts():
         size = (x1 - x0, 1.0, z1 - z0)
         out.append(obj(f"Fields{name}", [textured("Box", "Fields", size, tiling=(size[0] / 120, size[2] / 120))],
                        position=r3(((x0 + x1) / 2, -0.5, (z0 + z1) / 2))))
-    for k in range(14):
-        a = 2 * math.pi * k / 14 + rng.uniform(-0.15, 0.15)
+    for k in range(HILLS):
+        a = 2 * math.pi * k / HILLS + rng.uniform(-0.2, 0.2)
         d = rng.uniform(270, 330)
-        w, h = rng.uniform(160, 260), rng.uniform(18, 36)
+        w, h = rng.uniform(220, 330), rng.uniform(18, 36)
         out.append(obj(f"Hill{k}", [mesh("Sphere", rng.choice(((0.3, 0.45, 0.28, 1), (0.34, 0.5, 0.3, 1), (0.28, 0.42, 0.3, 1))),
                                          r3((w, h * 2, w * 0.6)))],
                        position=r3((math.sin(a) * d, -h * 0.4, math.cos(a) * d)), rotation=(0, round(math.degrees(a), 2), 0)))
