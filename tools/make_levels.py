@@ -1429,7 +1429,7 @@ def quay(concrete):
             boat("BoatB", (PIER_X - 4.4, WATER + 0.1, hz0 + 13), -6, (0.75, 0.15, 0.12, 1)),
             boat("BoatC", (25, WATER + 0.1, hz0 + 30), 80, (0.9, 0.9, 0.88, 1))]
     promenade = hz0 - 1.2
-    paving = (0.74, 0.72, 0.67, 1)
+    paving = (0.6, 0.59, 0.56, 1)
     out += [obj(f"Promenade{k}", [mesh("Box", paving, (hx1 - 6, 0.15, 10), (0, 0.075, 0))],
                 position=(sx * (hx1 + 6) / 2, 0, hz0 - 5)) for k, sx in enumerate((-1, 1))]
     out += [street_lamp(f"Lamp{k}", (x, 0.15, promenade), 0, height=5.0) for k, x in enumerate((-50, -22, 18, 32, 50))]
