@@ -27,6 +27,8 @@ import math
 import os
 import random
 
+import make_textures   # tools/make_textures.py: the façade atlas's layout
+
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
 
@@ -115,8 +117,8 @@ SEED = 17                               # the city's look (façade styles, roof 
 PARK_BLOCK = (-1, -1)                   # the block (as in the loops below) that is a park, not buildings
 LAND_EDGE = 220.0                       # the land's collider ends here; fields go on beyond, to the fog
 
-# The façade atlas of tools/make_textures.py: STYLES bands of FLOORS floors of FLOOR_HEIGHT m.
-FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = 6, 10, 3.0
+# The façade atlas as tools/make_textures.py draws it: bands of floors, one style each.
+FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = make_textures.STYLES, make_textures.FLOORS, make_textures.FLOOR_METRES
 TEX = "Textures/"
 
 
