@@ -27,6 +27,8 @@ import math
 import os
 import random
 
+import make_textures   # tools/make_textures.py: the façade atlas's layout
+
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
 
@@ -115,8 +117,8 @@ SEED = 17                               # the city's look (façade styles, roof 
 PARK_BLOCK = (-1, -1)                   # the block (as in the loops below) that is a park, not buildings
 LAND_EDGE = 220.0                       # the land's collider ends here; fields go on beyond, to the fog
 
-# The façade atlas of tools/make_textures.py: STYLES bands of FLOORS floors of FLOOR_HEIGHT m.
-FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = 6, 10, 3.0
+# The façade atlas as tools/make_textures.py draws it: bands of floors, one style each.
+FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = make_textures.STYLES, make_textures.FLOORS, make_textures.FLOOR_METRES
 TEX = "Textures/"
 
 
@@ -1454,7 +1456,7 @@ def quay(concrete):
             boat("BoatB", (PIER_X - 4.4, WATER + 0.1, hz0 + 13), -6, (0.75, 0.15, 0.12, 1)),
             boat("BoatC", (25, WATER + 0.1, hz0 + 30), 80, (0.9, 0.9, 0.88, 1))]
     promenade = hz0 - 1.2
-    paving = (0.74, 0.72, 0.67, 1)
+    paving = (0.6, 0.59, 0.56, 1)
     out += [obj(f"Promenade{k}", [mesh("Box", paving, (hx1 - 6, 0.15, 10), (0, 0.075, 0))],
                 position=(sx * (hx1 + 6) / 2, 0, hz0 - 5)) for k, sx in enumerate((-1, 1))]
     out += [street_lamp(f"Lamp{k}", (x, 0.15, promenade), 0, height=5.0) for k, x in enumerate((-50, -22, 18, 32, 50))]
