@@ -32,8 +32,12 @@ API (kept small and stable):
   lathe(profile, segments, uv, smooth=True, center=(0,0,0))
                               profile [(radius, y), ...] from bottom to top, turned about Y
   polygon(points, normal, uv) one flat face (convex, or any simple polygon: it is triangulated)
-  Atlas(columns, rows, cell_px)  .cell(col, row) -> CELL; .paint(col, row, fn(x, y) -> rgba 0..1)
-                              .fill(col, row, rgba); .write_png(path); .pixels
+  Atlas(columns, rows, cell_px, rows_up=False)
+                              .cell(col, row) -> CELL; .paint(col, row, fn(x, y) -> rgba 0..1,
+                              x right and y down across the cell); .fill(col, row, rgba);
+                              .write_png(path); .pixels. rows_up: row 0 is the picture's bottom
+                              row, so that the renderer's uvOffset [0, k / rows] (y up) moves a
+                              model from row 0 to row k
   write_obj(path, mesh, name) the OBJ with the marker comment, fixed number formats
   write_png(path, width, height, rgba_bytes, comment)
   read_obj(path) -> (positions, uvs, normals, faces)    a strict little reader, for checks
@@ -56,6 +60,10 @@ def _sub(a, b):
 
 def _cross(a, b):
     return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _dot3(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
 
 
 def _norm(a):
@@ -131,7 +139,7 @@ def _uv_for(cell, points, normal, project):
         us, vs = [p[0] for p in points], [-p[2] for p in points]
     else:
         horiz = 2 if ax == 0 else 0
-        sign = 1 if (normal[ax] > 0) == (ax == 2) else -1
+        sign = 1 if (normal[ax] > 0) == (ax == 0) else -1   # u runs to the viewer's right
         us, vs = [sign * p[horiz] for p in points], [-p[1] for p in points]
     u0, u1, v0, v1 = min(us), max(us), min(vs), max(vs)
     du, dv = (u1 - u0) or 1.0, (v1 - v0) or 1.0
@@ -181,7 +189,11 @@ def _ear_clip(points, normal):
         guard += 1
         for k in range(len(idx)):
             a, b, c = idx[k - 1], idx[k], idx[(k + 1) % len(idx)]
-            if turn(a, b, c) <= 1e-12:
+            t = turn(a, b, c)
+            if abs(t) <= 1e-12 and _dot3(_sub(points[b], points[a]), _sub(points[c], points[b])) > 0:
+                idx.pop(k)   # a corner on a straight edge adds no triangle
+                break
+            if t <= 1e-12:
                 continue
             if any(inside(p, a, b, c) for p in idx if p not in (a, b, c)
                    and points[p] not in (points[a], points[b], points[c])):
@@ -523,8 +535,9 @@ def lathe(profile, segments, uv, smooth=True, center=(0, 0, 0)):
 class Atlas:
     """A picture of columns x rows square cells of cell_px pixels, RGBA, painted cell by cell."""
 
-    def __init__(self, columns, rows, cell_px):
+    def __init__(self, columns, rows, cell_px, rows_up=False):
         self.columns, self.rows, self.cell_px = columns, rows, cell_px
+        self.rows_up = rows_up     # row 0 is the bottom row (a positive uvOffset y reaches row k)
         self.width, self.height = columns * cell_px, rows * cell_px
         self.pixels = bytearray(self.width * self.height * 4)
 
@@ -534,17 +547,24 @@ class Atlas:
         if not (0 <= col < self.columns and 0 <= row < self.rows):
             raise IndexError(f"cell ({col}, {row}) is outside the {self.columns} x {self.rows} atlas")
         px = self.cell_px
+        row = self._picture_row(row)
         return ((col * px + inset_px) / self.width, (row * px + inset_px) / self.height,
                 ((col + 1) * px - inset_px) / self.width, ((row + 1) * px - inset_px) / self.height)
 
     def paint(self, col, row, shade):
         """shade(x, y) -> (r, g, b, a) in 0..1, x and y in 0..1 across the cell (y down)."""
         px = self.cell_px
+        row = self._picture_row(row)
         for y in range(px):
             for x in range(px):
                 r, g, b, a = shade((x + 0.5) / px, (y + 0.5) / px)
                 o = ((row * px + y) * self.width + col * px + x) * 4
                 self.pixels[o:o + 4] = bytes(_byte(v) for v in (r, g, b, a))
+
+    def _picture_row(self, row):
+        if not (0 <= row < self.rows):
+            raise IndexError(f"row {row} is outside the atlas's {self.rows} rows")
+        return self.rows - 1 - row if self.rows_up else row
 
     def fill(self, col, row, rgba):
         self.paint(col, row, lambda x, y: rgba)
