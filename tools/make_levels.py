@@ -766,6 +766,13 @@ def pause_panel():
     ], active=False)
 
 
+def finish_button():
+    """Free driving has no clock or goal: the pause panel's finish button ends the drive and
+    shows the end-of-game panel."""
+    return button("Finish", (0.5, 1), (0, -280), (280, 64), [call("@Game:VRGame", "GameOver")], "FINISH",
+                  color=(0.75, 0.2, 0.2, 0.95), font=26)
+
+
 def pause_steering(controller):
     """The pause panel's steering switch (a level adds it as the panel's last child), calling the
     level's own controls operations on `controller` (e.g. "@Game:GameUIController")."""
@@ -1445,7 +1452,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                         "Select/Level:TextLabel.text": f"{shown_name or name}  -  {MODE_NAMES[kind]}",
                                         # The running score is its own figure only when it counts items.
                                         "HUD/Score.active": kind == "CollectedItem"},
-                 add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
+                 add=dict({"Select/Cards": cards}, **({"Pause": [finish_button()]} if kind == "None" else {})),
+                 insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
         card_stands(cars),
     ] + extra

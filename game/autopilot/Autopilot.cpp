@@ -26,6 +26,10 @@ constexpr float kLookAhead = 14.0f;     // m of ray ahead for obstacles
 constexpr float kReplan = 1.0f;         // s between route plans
 constexpr float kStopWithin = 2.5f;     // m from a stop goal where the car halts
 constexpr float kStopApproach = 25.0f;  // m from a stop goal where it starts to slow
+constexpr float kPlanAhead = 40.0f;     // m of route ahead whose bends set the speed
+constexpr float kDeceleration = 5.0f;   // m/s² of braking counted on before a bend
+constexpr float kFreeDrive = 60.0f;     // s of touring in free driving before it finishes
+constexpr float kBackOnto = 12.0f;      // m: a stop goal this close behind is reversed onto
 
 float Flat(Vector3 a, Vector3 b) {
     a.y = b.y = 0.0f;
@@ -79,7 +83,15 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
             if (SceneObject* key = IgnitionKey(engine)) tap(key->Path());
             return c;
         }
-        if (game->isStart) driven = game->carController.Get();
+        // (not during the countdown: the car is held until "go")
+        if (game->isStart && !(game->timerCountdown > 0.0f)) driven = game->carController.Get();
+        // Free driving has no goal or clock: after a tour of a fair length it finishes the drive
+        // from the pause panel, as a player would.
+        if (driven && game->gameType == GameType::None && (freeDriven_ += dt) > kFreeDrive) {
+            SceneObject* pause = engine.Find("UI/Pause");
+            tap(pause && pause->ActiveInHierarchy() ? "UI/Pause/Finish" : "UI/HUD/Pause");
+            return c;
+        }
     } else if (taxi && taxi->Car && taxi->IsStart() && !taxi->Ended()) {
         driven = taxi->Car.Get();
     }
@@ -98,7 +110,15 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
         builtFor_ = city;
         path_.clear();
         tour_ = 0;
+        freeDriven_ = 0.0f;
+        turn_.Cancel();
     }
+    // A goal that is driven through (a gate, a pick-up) is gone once reached: look for the next
+    // one at once rather than brake for the one behind.
+    const Transform& ct = car.GetTransform();
+    if (haveGoal_ && !stopAtGoal_ &&
+        (Flat(goal_, ct.Position()) < 4.0f || (Flat(goal_, ct.Position()) < 10.0f && std::abs(AngleTo(ct, goal_)) > 90.0f)))
+        sincePlan_ = kReplan;
     if (sincePlan_ >= kReplan || path_.empty()) {
         sincePlan_ = 0.0f;
         Plan(engine, car.GetTransform().Position(), car.GetTransform().Forward());
@@ -154,6 +174,9 @@ void Autopilot::Plan(Engine& engine, Vector3 car, Vector3 heading) {
         }
         haveGoal_ = true;
     }
+    // Mid-turn the heading says little about the way on: keep the route while the goal stays.
+    if (turn_.Active() && haveGoal_ && !path_.empty() && Flat(goal_, path_.back()) < 1.0f) return;
+    if (turn_.Active()) turn_.Cancel();
     // The way onto the roads must not cut through a block: only points in plain view count.
     const Rigidbody* body = VRGame::Instance && VRGame::Instance->carController ? VRGame::Instance->carController->Body()
                           : TaxiGame::Instance && TaxiGame::Instance->Car        ? TaxiGame::Instance->Car->Body()
@@ -174,8 +197,12 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     const Transform& t = car.GetTransform();
     const Vector3 pos = t.Position();
     // Drop the road points already reached, and go straight at a goal in plain view.
-    while (path_.size() > 1 && Flat(path_.front(), pos) < kReach) path_.erase(path_.begin());
-    if (haveGoal_ && Flat(goal_, pos) < kDirect) {
+    while (path_.size() > 1 && (Flat(path_.front(), pos) < kReach ||
+                                (Flat(path_.front(), pos) < 2.0f * kReach && std::abs(AngleTo(t, path_.front())) > 100.0f &&
+                                 std::abs(AngleTo(t, path_[1])) < 90.0f)))
+        path_.erase(path_.begin());
+    // (only when it lies roughly ahead, or close: a sharp turn off the road would cut a corner)
+    if (haveGoal_ && Flat(goal_, pos) < kDirect && (Flat(goal_, pos) < 15.0f || std::abs(AngleTo(t, goal_)) < 45.0f)) {
         const Vector3 eye = pos + Vector3(0, 0.8f, 0);
         Vector3 to = goal_ - eye;
         to.y = 0.0f;
@@ -193,26 +220,64 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     }
     const Vector3 aim = path_.front();
     const float angle = AngleTo(t, aim);
+    const float v = car.ForwardSpeed();
+
+    // Free metres along a ray from the nose (or the tail), ignoring the road itself.
+    const Vector3 nose = pos + t.Up() * 0.6f + t.Forward() * 2.5f, tail = pos + t.Up() * 0.6f - t.Forward() * 2.5f;
+    auto room = [&](Vector3 from, Vector3 dir) {
+        const auto hit = Physics::Raycast(from, glm::normalize(dir), kLookAhead, car.Body());
+        return hit && hit->normal.y < 0.7f ? hit->distance : kLookAhead;
+    };
+
+    // A stop goal just overshot: back straight onto it, as a driver would, rather than go round.
+    if (stopAtGoal_ && !turn_.Active() && Flat(goal_, pos) < kBackOnto) {
+        if (const float a = AngleTo(t, goal_); std::abs(a) > 120.0f) {
+            // Backing, the lock to one side takes the tail that way.
+            c.steer = std::clamp((a > 0.0f ? 180.0f - a : -180.0f - a) / 30.0f, -1.0f, 1.0f);
+            if (v > -2.5f) c.throttle = -0.6f;
+            return c;
+        }
+    }
+    // The way on lies behind: turn round in the road (braking first when going fast).
+    if (turn_.Begin(angle, v, dt)) {
+        c = turn_.Step(angle, v, room(nose, t.Forward()), room(tail, -t.Forward()), dt);
+        if (turn_.Active()) return c;
+    } else if (std::abs(angle) >= TurnRound::kStartAngle && v > 4.0f) {
+        c.brake = 1.0f;
+        return c;
+    }
+
     c.steer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-    float speed = kCruise + (kCornering - kCruise) * std::clamp(std::abs(angle) / 60.0f, 0.0f, 1.0f);
+    // The speed for each bend ahead (the sharper, the slower), and no faster now than braking
+    // leaves room for before it.
+    const Vector3 ahead = glm::normalize(Vector3(t.Forward().x, 0.0f, t.Forward().z));
+    auto bendSpeed = [](float degrees) { return kCruise + (kCornering - kCruise) * std::clamp(degrees / 90.0f, 0.0f, 1.0f); };
+    float speed = bendSpeed(std::abs(angle) * 1.5f);
+    float run = Flat(pos, aim);
+    for (size_t i = 1; i < path_.size() && run < kPlanAhead; ++i) {
+        Vector3 leg = path_[i] - path_[i - 1];
+        leg.y = 0.0f;
+        const float length = glm::length(leg);
+        if (length > 0.5f) {
+            const float bend = std::acos(std::clamp(glm::dot(ahead, leg / length), -1.0f, 1.0f)) * math::Rad2Deg;
+            speed = std::min(speed, std::sqrt(bendSpeed(bend) * bendSpeed(bend) + 2.0f * kDeceleration * run));
+        }
+        run += length;
+    }
     if (stopAtGoal_) speed = std::min(speed, 2.0f + kCruise * Flat(goal_, pos) / kStopApproach);
 
     // Something solid ahead (not the road): pass it on the freer side, slowing the closer it is.
-    const Vector3 nose = pos + t.Up() * 0.6f + t.Forward() * 2.5f;
-    auto room = [&](Vector3 dir) {
-        const auto hit = Physics::Raycast(nose, glm::normalize(dir), kLookAhead, car.Body());
-        return hit && hit->normal.y < 0.7f ? hit->distance : kLookAhead;
-    };
-    if (const float ahead = room(t.Forward()); ahead < kLookAhead) {
+    if (const float ahead = room(nose, t.Forward()); ahead < kLookAhead) {
         speed *= std::clamp(ahead / kLookAhead, 0.4f, 1.0f);
-        const float l = room(t.Forward() * 2.0f - t.Right()), r = room(t.Forward() * 2.0f + t.Right());
+        const float l = room(nose, t.Forward() * 2.0f - t.Right()), r = room(nose, t.Forward() * 2.0f + t.Right());
         c.steer = std::clamp(c.steer + (r >= l ? 0.7f : -0.7f) * (1.0f - ahead / kLookAhead), -1.0f, 1.0f);
     }
 
-    const float v = car.ForwardSpeed();
-    // Stuck against something: back out with the wheels turned the other way, then go on.
+    // Stuck against something: back out with the wheels turned the other way (while there is
+    // room behind), then go on.
     if (backing_ > 0.0f) {
         backing_ -= dt;
+        if (room(tail, -t.Forward()) < 1.0f) backing_ = 0.0f;
         c.throttle = -1.0f;
         c.steer = -c.steer;
         return c;

@@ -3,23 +3,20 @@
 // controls to hold and which on-screen button to tap, and the caller feeds those to the game
 // through the input axes and the pointer. It presses play on the selection screen, turns the
 // ignition key, follows the roads to the objective of the game (the nearest pick-up, the next
-// gate, jerrycans within reach, or a tour of the city), slows for what a ray ahead meets, and
-// backs out when the car is stuck.
+// gate, jerrycans within reach, the taxi order on offer, or a tour of the city), slows for what a
+// ray ahead meets, turns round in the road when the way lies behind, and backs out when stuck.
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/autopilot/AutopilotControls.h"
 #include "game/autopilot/RoadGraph.h"
+#include "game/autopilot/TurnRound.h"
 
 namespace dt {
 
 class Engine;
 class VehicleController;
-
-struct AutopilotControls {
-    float steer = 0.0f, throttle = 0.0f, brake = 0.0f;
-    std::string press;   // object path of a button to tap now; "" for none
-};
 
 class Autopilot {
 public:
@@ -41,7 +38,9 @@ private:
     float sincePress_ = 1e9f;
     float stuck_ = 0.0f;       // seconds slow while trying to go
     float backing_ = 0.0f;     // seconds left of backing out
+    TurnRound turn_;           // turning round in the road when the way lies behind
     int tour_ = 0;             // how many tour points were chosen
+    float freeDriven_ = 0.0f;  // seconds of free driving so far
     bool finished_ = false;
 };
 
