@@ -767,9 +767,10 @@ def pause_panel():
 
 
 def finish_button():
-    """Free driving has no clock or goal: the pause panel's finish button ends the drive and
-    shows the end-of-game panel."""
-    return button("Finish", (0.5, 1), (0, -280), (280, 64), [call("@Game:VRGame", "GameOver")], "FINISH",
+    """Free driving has no clock or goal: the pause panel's finish button closes the panel, ends
+    the drive and shows the end-of-game panel."""
+    return button("Finish", (0.5, 1), (0, -280), (280, 64),
+                  [call("@Game:PauseMenu", "Resume"), call("@Game:VRGame", "GameOver")], "FINISH",
                   color=(0.75, 0.2, 0.2, 0.95), font=26)
 
 

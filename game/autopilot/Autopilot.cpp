@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/adsdk/AdOverlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
@@ -12,6 +13,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "game/drive/PickUpItem.h"
 #include "game/drive/VRGame.h"
+#include "game/frontend/Menu.h"
 #include "game/taxi/Order.h"
 #include "game/taxi/TaxiGame.h"
 
@@ -29,6 +31,7 @@ constexpr float kStopApproach = 25.0f;  // m from a stop goal where it starts to
 constexpr float kPlanAhead = 40.0f;     // m of route ahead whose bends set the speed
 constexpr float kDeceleration = 5.0f;   // m/s² of braking counted on before a bend
 constexpr float kFreeDrive = 60.0f;     // s of touring in free driving before it finishes
+constexpr float kEndPause = 4.0f;       // s on a tour that the end-of-game panel stays before the menu
 constexpr float kBackOnto = 12.0f;      // m: a stop goal this close behind is reversed onto
 
 float Flat(Vector3 a, Vector3 b) {
@@ -42,35 +45,74 @@ float AngleTo(const Transform& t, Vector3 point) {
     return std::atan2(local.x, local.z) * math::Rad2Deg;
 }
 
-// The button that turns the ignition key, while it can be tapped.
-SceneObject* IgnitionKey(Engine& engine) {
+// A button on screen that can be tapped and calls `operation` (by its binding), or nullptr.
+SceneObject* ButtonCalling(Engine& engine, const std::string& operation) {
     for (SceneObject* o : engine.Objects()) {
         const Button* b = o->GetComponent<Button>();
         if (!b || !b->interactable || !o->ActiveInHierarchy()) continue;
         for (const ButtonBinding& binding : b->onClick)
-            if (binding.call == "Engine") return o;
+            if (binding.call == operation) return o;
     }
     return nullptr;
 }
 
 } // namespace
 
+bool Autopilot::ChooseOnMenu(Engine& engine, const std::function<bool(const std::string&)>& tap) {
+    const Menu* menu = nullptr;
+    for (SceneObject* o : engine.Objects())
+        if (const Menu* m = o->GetComponent<Menu>(); m && o->ActiveInHierarchy()) menu = m;
+    if (!menu || menu->Modes.empty()) return false;
+    touring_ = true;   // started from the main menu: every mode in turn
+    const int32_t mode = mode_ % static_cast<int32_t>(menu->Modes.size());
+    if (menu->ChooseLevel && menu->ChooseLevel->ActiveInHierarchy()) {
+        // The level list of the mode: its first level.
+        for (size_t i = 0; i < menu->levels.size(); ++i) {
+            const SceneObject* level = menu->levels[i].Get();
+            if (level && level->ActiveInHierarchy() && (i >= menu->levelModes.size() || menu->levelModes[i] == mode)) {
+                tap(level->Path());
+                break;
+            }
+        }
+        return true;
+    }
+    if (menu->MenuLevel && menu->MenuLevel->ActiveInHierarchy()) {
+        // Along the carousel to the mode's card, then play.
+        SceneObject* button = ButtonCalling(engine, menu->ModeIndex() == mode ? "Play" : "SwitchRight");
+        if (button) tap(button->Path());
+    }
+    return true;
+}
+
 AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
     AutopilotControls c;
     sincePress_ += dt;
     sincePlan_ += dt;
-    if (SceneObject* end = engine.Find("UI/EndGame"); end && end->ActiveInHierarchy()) {
-        finished_ = true;
-        c.brake = 1.0f;
-        return c;
-    }
-    finished_ = false;
     auto tap = [&](const std::string& path) {
         if (sincePress_ < 0.5f) return false;   // one tap, then let the screen answer
         sincePress_ = 0.0f;
         c.press = path;
         return true;
     };
+    // A full-screen advert takes the screen: close it as soon as it lets itself be closed.
+    if (const AdOverlayState ad = AdOverlay::State(); ad.fullScreen != AdFormat::None) {
+        c.closeAdvert = ad.closeAllowed;
+        c.brake = 1.0f;
+        return c;
+    }
+    if (SceneObject* end = engine.Find("UI/EndGame"); end && end->ActiveInHierarchy()) {
+        finished_ = true;
+        c.brake = 1.0f;
+        // On a tour, a look at the result, then back to the menu for the next mode.
+        if (touring_ && (endShown_ += dt) > kEndPause && tap("UI/EndGame/Menu")) {
+            ++mode_;
+            endShown_ = 0.0f;
+        }
+        return c;
+    }
+    finished_ = false;
+    endShown_ = 0.0f;
+    if (ChooseOnMenu(engine, tap)) return c;
     if (SceneObject* play = engine.Find("UI/Select/Play"); play && play->ActiveInHierarchy()) {
         tap("UI/Select/Play");
         return c;
@@ -80,26 +122,18 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
     const VehicleController* driven = nullptr;
     if (game && game->carController) {
         if (game->is2dMode && !game->isStart) {
-            if (SceneObject* key = IgnitionKey(engine)) tap(key->Path());
+            if (SceneObject* key = ButtonCalling(engine, "Engine")) tap(key->Path());
             return c;
         }
         // (not during the countdown: the car is held until "go")
         if (game->isStart && !(game->timerCountdown > 0.0f)) driven = game->carController.Get();
-        // Free driving has no goal or clock: after a tour of a fair length it finishes the drive
-        // from the pause panel, as a player would.
-        if (driven && game->gameType == GameType::None && (freeDriven_ += dt) > kFreeDrive) {
-            SceneObject* pause = engine.Find("UI/Pause");
-            tap(pause && pause->ActiveInHierarchy() ? "UI/Pause/Finish" : "UI/HUD/Pause");
-            return c;
-        }
     } else if (taxi && taxi->Car && taxi->IsStart() && !taxi->Ended()) {
         driven = taxi->Car.Get();
     }
     if (!driven) return c;
 
-    const VehicleController& car = *driven;
-    const void* city = game ? static_cast<const void*>(game) : taxi;   // a new level has a new controller: build its roads again
-    if (city != builtFor_) {
+    // A new level has a new controller: build its roads again.
+    if (game ? builtGame_.Get() != game : builtTaxi_.Get() != taxi) {
         std::vector<const WaypointCircuit*> circuits;
         for (SceneObject* o : engine.Objects())
             if (const auto* w = o->GetComponent<WaypointCircuit>()) circuits.push_back(w);
@@ -107,12 +141,24 @@ AutopilotControls Autopilot::Decide(Engine& engine, float dt) {
         for (SceneObject* o : engine.Objects())
             if (const auto* r = o->GetComponent<RoadLanes>()) lanes.insert(lanes.end(), r->lanes.begin(), r->lanes.end());
         roads_.Build(circuits, lanes);
-        builtFor_ = city;
+        builtGame_ = game;
+        builtTaxi_ = game ? nullptr : taxi;
         path_.clear();
         tour_ = 0;
         freeDriven_ = 0.0f;
         turn_.Cancel();
     }
+    // Free driving has no goal or clock: after a tour of a fair length it finishes the drive
+    // from the pause panel, as a player would.
+    if (game && game->gameType == GameType::None && (freeDriven_ += dt) > kFreeDrive) {
+        SceneObject* finish = ButtonCalling(engine, "GameOver");
+        SceneObject* pause = finish ? finish : ButtonCalling(engine, "Pause");
+        if (pause) tap(pause->Path());
+        c.brake = 1.0f;
+        return c;
+    }
+
+    const VehicleController& car = *driven;
     // A goal that is driven through (a gate, a pick-up) is gone once reached: look for the next
     // one at once rather than brake for the one behind.
     const Transform& ct = car.GetTransform();
@@ -148,7 +194,8 @@ void Autopilot::Plan(Engine& engine, Vector3 car, Vector3 heading) {
     float best = 1e9f;
     // Pick-ups: every one in a collect game, jerrycans within reach otherwise.
     const float reach = type == GameType::CollectedItem ? 1e9f : 60.0f;
-    if (type == GameType::CollectedItem || type == GameType::LimitedFuel)
+    // (On a tour of the modes it leaves the jerrycans, so that the fuel game ends with the tank.)
+    if (type == GameType::CollectedItem || (type == GameType::LimitedFuel && !touring_))
         for (SceneObject* o : engine.Objects()) {
             if (!o->ActiveInHierarchy() || !o->GetComponent<PickUpItem>()) continue;
             const Vector3 p = o->GetTransform().Position();

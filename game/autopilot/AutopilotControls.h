@@ -7,6 +7,7 @@ namespace dt {
 struct AutopilotControls {
     float steer = 0.0f, throttle = 0.0f, brake = 0.0f;
     std::string press;   // object path of a button to tap now; "" for none
+    bool closeAdvert = false;   // tap the close button of the full-screen advert
 };
 
 } // namespace dt
