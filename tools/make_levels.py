@@ -75,6 +75,12 @@ def mesh(kind="Box", color=(1, 1, 1, 1), size=(1, 1, 1), center=(0, 0, 0), **mor
     return comp("MeshRenderer", mesh=kind, color=list(color), size=list(size), center=list(center), **more)
 
 
+def model(name, atlas="Vehicles", row=0, **more):
+    """A MeshRenderer that draws Models/<name>.obj coloured from an atlas of tools/meshes
+    (docs/models.md); `row` picks the atlas's colour row (eight rows)."""
+    return comp("MeshRenderer", model=f"Models/{name}.obj", texture=f"Models/{atlas}", uvOffset=[0, row / 8], **more)
+
+
 def call(target, op):
     return {"target": target, "call": op}
 
@@ -193,39 +199,63 @@ def lanes():
 
 WHEELS = [(-0.85, 0.38, 1.35, True, False), (0.85, 0.38, 1.35, True, False),
           (-0.85, 0.38, -1.3, False, True), (0.85, 0.38, -1.3, False, True)]
-RED = (0.85, 0.12, 0.1, 1)
+
+
+# The vehicle atlas's colour rows (tools/meshes/make_meshes.py PAINTS).
+PAINT_ROWS = {"red": 0, "blue": 1, "yellow": 2, "green": 3, "white": 4, "black": 5, "orange": 6, "silver": 7}
+WHEEL_RADIUS = 0.38   # the radius of Models/Wheel.obj
 
 
 @template("CarBody")
 def car_body():
-    """A car's body; an instance paints it with body(name, colour, active)."""
-    dark = (0.08, 0.08, 0.1, 1)
-    glass = (0.55, 0.75, 0.9, 1)
-    parts = [
-        obj("Chassis", [mesh("Box", RED, (1.8, 0.55, 4.1))], position=(0, 0.75, 0)),
-        obj("Cabin", [mesh("Box", glass, (1.55, 0.5, 2.0))], position=(0, 1.27, -0.25)),
-        obj("Roof", [mesh("Box", RED, (1.6, 0.08, 1.9))], position=(0, 1.55, -0.25)),
-        obj("Bumper", [mesh("Box", dark, (1.85, 0.25, 0.2))], position=(0, 0.55, 2.08)),
-        obj("LightL", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(-0.6, 0.8, 2.06)),
-        obj("LightR", [mesh("Box", (1, 0.95, 0.7, 1), (0.35, 0.15, 0.05), unlit=True)], position=(0.6, 0.8, 2.06)),
-    ]
-    return obj("Body", children=parts)
+    """A car's body: one model of the vehicle atlas; an instance picks the model and its paint
+    with body(name, car_model, paint, active)."""
+    return obj("Body", children=[obj("Shell", [model("Roadster")])])
 
 
-def body(name, colour, active):
-    return instance("$CarBody", name, {"Chassis:MeshRenderer.color": list(colour), "Roof:MeshRenderer.color": list(colour)},
-                    active=active)
+def body(name, car_model, paint, active):
+    return instance("$CarBody", name, body_paint(car_model, paint), active=active)
+
+
+def body_paint(car_model, paint, path="Shell"):
+    return {f"{path}:MeshRenderer.model": f"Models/{car_model}.obj",
+            f"{path}:MeshRenderer.uvOffset": [0, PAINT_ROWS[paint] / 8]}
+
+
+def wheel_model(radius=WHEEL_RADIUS):
+    """The wheel model scaled to a wheel of `radius`; its axle runs along the object's X, as the
+    physics turns a wheel."""
+    k = round(radius / WHEEL_RADIUS, 4)
+    return model("Wheel", size=[k, k, k])
 
 
 def wheel_rig():
     """The four wheel objects and the VehicleController's wheel table that turns them."""
     wheels, objects = [], []
     for i, (x, y, z, steer, drive) in enumerate(WHEELS):
-        objects.append(obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))],
-                           position=(x, y, z), rotation=(0, 0, 90)))
+        objects.append(obj(f"Wheel{i}", [wheel_model()], position=(x, y, z)))
         wheels.append({"position": [x, y, z], "radius": 0.38, "steer": steer, "drive": drive,
                        "handbrake": drive, "visual": f"@./Wheel{i}"})
     return wheels, objects
+
+
+IMPACT_CLIPS = ["Sounds/impact_light", "Sounds/impact_medium", "Sounds/impact_heavy"]
+# A world sound's fade: full volume within MIN_DISTANCE m, fading as 1/distance out to MAX_DISTANCE.
+WORLD_SOUND = dict(spatial=True, minDistance=6, maxDistance=150)
+
+
+def car_knocks():
+    """A car's crash sounds, picked by how hard it hits, played on its Knocks child."""
+    return [comp("ImpactSound", source="@./Knocks:AudioSource", clips=IMPACT_CLIPS, lightImpulse=800,
+                 heavyImpulse=12000)]
+
+
+def car_noises(spatial=None):
+    """The children that sound for a car: its tyres' squeal and its knocks. An AI car's are heard
+    from where it is (`spatial`); the player's car is heard as if from the driver's seat."""
+    where = spatial or {}
+    return [obj("Tyres", [comp("AudioSource", **where), comp("TyreSound", squealClip="Sounds/tyre_squeal")]),
+            obj("Knocks", [comp("AudioSource", **where)])]
 
 
 @template("PlayerCar")
@@ -238,9 +268,9 @@ def player_car():
         comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=28, engineForce=5200,
              brakeForce=9000, maxSteerAngle=30, fullLockSpeed=3, steerAtTopSpeed=0.3, wheels=wheels),
         comp("VehicleInput", car="@.", steerTime=0.2),
-        comp("EngineSound", car="@.", engineClip="Sounds/engine"),
-    ]
-    children = wheel_objects + [
+        comp("EngineSound", car="@.", engineClip="Sounds/engine_small", volume=0.7, lowVolume=0.45),
+    ] + car_knocks()
+    children = wheel_objects + car_noises() + [
         obj("InsideCamera", [comp("Camera", fieldOfView=70, nearClipPlane=0.1, farClipPlane=600,
                                   backgroundColor=[0.55, 0.75, 0.95, 1])],
             position=(-0.35, 1.3, 0.45), tag="MainCamera", active=False),
@@ -286,18 +316,15 @@ def yaw_of(dx, dz):
 
 # ----------------------------------------------------------------------------- AI cars
 
-GLASS = (0.35, 0.5, 0.62, 1)
-TYRE = (0.08, 0.08, 0.09, 1)
-
 # name: body colour, body (w, h, l, y), cabin (w, h, l, y, z), wheel (x, z, radius), physics
 CARS = {
-    "AICarSedan": dict(colour=(0.2, 0.55, 0.3, 1), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
+    "AICarSedan": dict(engineClip="Sounds/engine_small", model="Sedan", paints=("green", "silver", "blue", "red", "white"), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
                        wheel=(0.82, 1.35, 0.36), mass=1200, engineForce=4200, brakeForce=9000, topSpeed=14,
                        maxSteerAngle=32, sensorForward=2.3),
-    "AICarVan": dict(colour=(0.92, 0.92, 0.9, 1), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
+    "AICarVan": dict(engineClip="Sounds/engine_van", model="Van", paints=("white", "silver", "red"), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
                      wheel=(0.92, 1.55, 0.42), mass=1900, engineForce=6500, brakeForce=14000, topSpeed=12,
                      maxSteerAngle=36, sensorForward=2.6),
-    "AICarBus": dict(colour=(0.9, 0.55, 0.1, 1), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
+    "AICarBus": dict(engineClip="Sounds/engine_van", model="Bus", paints=("orange", "red", "green"), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
                      wheel=(1.1, 2.6, 0.5), mass=6000, engineForce=19000, brakeForce=42000, topSpeed=10,
                      maxSteerAngle=45, sensorForward=4.2),
 }
@@ -312,18 +339,11 @@ def ai_car(name):
     bottom = by - bh / 2
     wheels, wheel_objects = [], []
     for i, (x, z, front) in enumerate(((-wx, wz, True), (wx, wz, True), (-wx, -wz, False), (wx, -wz, False))):
-        wheel_objects.append(obj(f"Wheel{i}", [mesh("Cylinder", TYRE, (wr * 2, 0.3, wr * 2))], position=(x, wr, z),
-                                 rotation=(0, 0, 90)))
+        wheel_objects.append(obj(f"Wheel{i}", [wheel_model(wr)], position=(x, wr, z)))
         wheels.append({"position": [x, wr, z], "radius": wr, "steer": front, "drive": not front,
                        "handbrake": not front, "visual": f"@./Wheel{i}"})
-    children = [
-        box("Body", s["colour"], (bw, bh, bl), (0, by, 0)),
-        box("Cabin", s["colour"], (cw * 0.98, ch, cl), (0, cy, cz)),
-        # A glass band round the cabin, a little proud of it, below the roof line.
-        box("Windows", GLASS, (cw + 0.02, ch * 0.6, cl + 0.02), (0, cy - ch * 0.05, cz)),
-        box("LightL", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (-bw / 2 + 0.3, by, bl / 2 + 0.01), unlit=True),
-        box("LightR", (1, 0.95, 0.7, 1), (0.3, 0.14, 0.04), (bw / 2 - 0.3, by, bl / 2 + 0.01), unlit=True),
-    ] + wheel_objects
+    # The drawn body; the collider below keeps the box measurements of the physics.
+    children = [obj("Body", [model(s["model"], row=PAINT_ROWS[s["paints"][0]])])] + wheel_objects
     return obj(name, [
         comp("BoxCollider", center=[0, (bottom + top) / 2, 0], size=[bw, top - bottom, bl]),
         comp("VehicleController", mass=s["mass"], centreOfMass=[0, bottom, 0], topSpeed=s["topSpeed"],
@@ -333,7 +353,13 @@ def ai_car(name):
         comp("CarAI", speedFactor=0.8, cautiousSpeedFactor=0.35, cautiousMaxAngle=50, steerSensitivity=0.06,
              obstacleDistance=16, stopDistance=3, sensorHeight=SENSOR_HEIGHT,
              sensorForward=s["sensorForward"], sensorAlongRoute=True),
-    ], children, tag="AICars")
+        # Each copy the traffic makes takes the next of the model's paints.
+        comp("CarPaint", body="@./Body:MeshRenderer", rows=[PAINT_ROWS[p] for p in s["paints"]]),
+        # The engine is heard from the car; each class has its own note.
+        comp("AudioSource", **WORLD_SOUND),
+        comp("EngineSound", car="@.", engineClip=s["engineClip"], gearCount=4, volume=0.8, lowVolume=0.5),
+        comp("TrafficHorn", source="@./Knocks:AudioSource", hornClip="Sounds/horn"),
+    ] + car_knocks(), children + car_noises(WORLD_SOUND), tag="AICars")
 
 
 # ----------------------------------------------------------------------------- routes
@@ -433,28 +459,22 @@ def prop(name, mass, collider, radius, parts):
                       comp("ActivateOnCollision", triggerRadius=radius)], parts)
 
 
-ORANGE, WHITE, RED, GREEN, WOOD, GREY = (1, 0.45, 0.05, 1), (0.95, 0.95, 0.95, 1), (0.85, 0.1, 0.1, 1), \
-    (0.15, 0.45, 0.2, 1), (0.55, 0.35, 0.2, 1), (0.3, 0.3, 0.32, 1)
+GREY = (0.3, 0.3, 0.32, 1)
+
+
+def prop_model(name, **more):
+    """A prop's look: its model from the props atlas, centred on the prop like its collider."""
+    return obj("Model", [model(name, atlas="Props", **more)])
+
 
 # name: (height of the prop's centre above the pavement, definition)
 PROPS = {
-    "PropCone": (0.38, prop("PropCone", 4, (0.45, 0.76, 0.45), 1.2, [
-        box("Base", (0.1, 0.1, 0.1, 1), (0.5, 0.05, 0.5), (0, -0.355, 0)),
-        box("Cone", ORANGE, (0.4, 0.7, 0.4), (0, 0.0, 0), kind="Cylinder"),
-        box("Band", WHITE, (0.34, 0.12, 0.34), (0, 0.08, 0), kind="Cylinder")])),
+    "PropCone": (0.38, prop("PropCone", 4, (0.45, 0.76, 0.45), 1.2, [prop_model("Cone")])),
     "PropBarrier": (0.5, prop("PropBarrier", 25, (2.0, 1.0, 0.4), 1.6, [
-        box("LegL", GREY, (0.1, 1.0, 0.4), (-0.9, 0, 0)), box("LegR", GREY, (0.1, 1.0, 0.4), (0.9, 0, 0)),
-        box("Board", RED, (1.9, 0.3, 0.06), (0, 0.25, 0)),
-        box("Stripe", WHITE, (0.4, 0.3, 0.07), (0, 0.25, 0))])),
-    "PropBin": (0.5, prop("PropBin", 15, (0.6, 1.0, 0.6), 1.2, [
-        box("Can", GREEN, (0.6, 1.0, 0.6), kind="Cylinder"), box("Lid", GREY, (0.64, 0.06, 0.64), (0, 0.5, 0), kind="Cylinder")])),
-    "PropHydrant": (0.4, prop("PropHydrant", 30, (0.35, 0.8, 0.35), 1.0, [
-        box("Post", RED, (0.3, 0.7, 0.3), (0, -0.05, 0), kind="Cylinder"),
-        box("Cap", RED, (0.32, 0.2, 0.32), (0, 0.32, 0), kind="Sphere"),
-        box("Nozzles", RED, (0.5, 0.1, 0.12), (0, 0.1, 0))])),
-    "PropBench": (0.45, prop("PropBench", 40, (1.8, 0.9, 0.6), 1.6, [
-        box("Seat", WOOD, (1.8, 0.08, 0.5), (0, -0.02, 0)), box("Back", WOOD, (1.8, 0.4, 0.06), (0, 0.25, -0.25)),
-        box("LegL", GREY, (0.08, 0.45, 0.5), (-0.8, -0.25, 0)), box("LegR", GREY, (0.08, 0.45, 0.5), (0.8, -0.25, 0))])),
+        prop_model("Barrier"), obj("Lamps", [model("BarrierLamps", atlas="Props", unlit=True)])])),
+    "PropBin": (0.5, prop("PropBin", 15, (0.6, 1.0, 0.6), 1.2, [prop_model("Bin")])),
+    "PropHydrant": (0.4, prop("PropHydrant", 30, (0.35, 0.8, 0.35), 1.0, [prop_model("Hydrant")])),
+    "PropBench": (0.45, prop("PropBench", 40, (1.8, 0.9, 0.6), 1.6, [prop_model("Bench")])),
 }
 PAVEMENT = 0.15   # pavement top
 
@@ -604,7 +624,7 @@ def car_card():
     return obj("Card", [rect((0.5, 0.5), (0, 20), (520, 300)),
                         comp("VehicleCard", car="@Car:VehicleController", figures="@./Figures:TextLabel")],
                [obj("Picture", [rect((0.5, 1), (0, 0), (480, 240)),
-                                comp("TextureWidget", placeholder="Sprites/car_red")]),
+                                comp("TextureWidget", placeholder="Models/CardRoadster")]),
                 label("Title", "CAR", (0.5, 0), (0, 0), (480, 50), 36),
                 label("Figures", "", (0.5, 0), (0, -40), (520, 34), 20, (0.75, 0.8, 0.9, 1))])
 
@@ -617,8 +637,7 @@ SHOWROOM = (0.0, 500.0, 0.0)    # high above the city, beyond every camera's far
 @template("ShowroomStand")
 def showroom_stand():
     """A turntable with a car body (a level paints it) and the camera whose picture a card shows."""
-    wheels = [obj(f"Wheel{i}", [mesh("Cylinder", (0.1, 0.1, 0.1, 1), (0.7, 0.3, 0.7))], position=(x, y, z),
-                  rotation=(0, 0, 90)) for i, (x, y, z, _, _) in enumerate(WHEELS)]
+    wheels = [obj(f"Wheel{i}", [wheel_model()], position=(x, y, z)) for i, (x, y, z, _, _) in enumerate(WHEELS)]
     return obj("Stand", children=[
         obj("Floor", [mesh("Box", (0.16, 0.18, 0.24, 1), (7, 0.1, 7))], position=(0, -0.05, 0)),
         obj("Turntable", [comp("Turntable", degreesPerSecond=25)], [instance("$CarBody", "Body")] + wheels,
@@ -632,10 +651,9 @@ def showroom_stand():
 def card_stands(cars):
     """One stand for each car of a level's carousel, side by side."""
     return obj("CardStands", children=[
-        instance("$ShowroomStand", f"Stand{i}", {"Turntable/Body/Chassis:MeshRenderer.color": list(colour),
-                                                 "Turntable/Body/Roof:MeshRenderer.color": list(colour)},
+        instance("$ShowroomStand", f"Stand{i}", body_paint(car_model, paint, "Turntable/Body/Shell"),
                  position=(SHOWROOM[0] + 30 * i, SHOWROOM[1], SHOWROOM[2]))
-        for i, (_, _, colour) in enumerate(cars)])
+        for i, (_, _, car_model, paint) in enumerate(cars)])
 
 
 @template("SelectScreen")
@@ -1024,7 +1042,9 @@ def audio():
                               loopSoundSource="@./Loop:AudioSource",
                               sources=["@./OneShot:AudioSource", "@./Loop:AudioSource"])], [
         obj("OneShot", [comp("AudioSource")]),
-        obj("Loop", [comp("AudioSource", loop=True, volume=0.5, music=True)]),
+        # The city's noise is a sound of the world, under the sound volume; the music has its own.
+        obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
+        obj("Music", [comp("AudioSource", clip="Music/drive", loop=True, playOnAwake=True, music=True, volume=0.5)]),
     ])
 
 
@@ -1102,15 +1122,28 @@ def pick_up():
         comp("PickUpItem", ItemSpawn="@.:PickUpItemsSpawn", itemSprite="@./Item:WorldSprite",
              pickUpItemViews=COLLECT_VIEWS, isBillBoard=False, isRotate=True, isMoved=True, speedRotation=1.2,
              speedMove=0.6, minHeight=1.0, maxHeight=1.8),
-    ], position=(0, 1.0, 0))
+    ], [obj("Ring", [model("CoinRing", atlas="Props", unlit=True)]), glow_beam()], position=(0, 1.0, 0))
     return obj("PickUp", [comp("PickUpItemsSpawn", itemModel="@./Item", timeToRespawn=8)], [item])
+
+
+def glow_beam(colour=(1, 0.85, 0.3, 1)):
+    """A column of light from the ground up through a pick-up, seen from across the city; it
+    goes with its item when the item is taken."""
+    return obj("Beam", [model("GlowBeam", atlas="Props", unlit=True, renderMode="Transparent", doubleSided=True,
+                              color=list(colour))], position=(0, -1.0, 0))
 
 
 @template("Jerrycan")
 def jerrycan():
+    """A fuel can: the can's model in place of the pick-up's picture (whose choice of one view
+    stays), with a green beam."""
     return instance("$PickUp", "Jerrycan", {":PickUpItemsSpawn.timeToRespawn": 10,
                                             "Item:WorldSprite.sprite": "Sprites/jerrycan",
-                                            "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"]})
+                                            "Item:WorldSprite.enabled": False,
+                                            "Item:PickUpItem.pickUpItemViews": ["Sprites/jerrycan"],
+                                            "Item/Ring.active": False,
+                                            "Item/Beam:MeshRenderer.color": [0.4, 1, 0.45, 1]},
+                    add={"Item": [obj("Can", [model("Jerrycan", atlas="Props")], position=(0, -0.45, 0))]})
 
 
 @template("Checkpoint")
@@ -1120,9 +1153,11 @@ def checkpoint():
         comp("BoxCollider", center=[0, 2, 0], size=[ROAD, 4, 1.5], isTrigger=True),
         comp("Checkpoint", billBoardObject="@./Sign"),
     ], [
-        obj("PostL", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(-ROAD / 2, 2.5, 0)),
-        obj("PostR", [mesh("Box", (1, 1, 1, 1), (0.4, 5, 0.4))], position=(ROAD / 2, 2.5, 0)),
-        obj("Banner", [mesh("Box", (0.9, 0.15, 0.15, 1), (ROAD, 0.8, 0.2))], position=(0, 5, 0)),
+        obj("PostL", [model("GatePost", atlas="Props")], position=(-ROAD / 2, 0, 0)),
+        obj("PostR", [model("GatePost", atlas="Props")], position=(ROAD / 2, 0, 0)),
+        # The banner and glow models are built for a gate across a road of ROAD metres.
+        obj("Banner", [model("GateBanner", atlas="Props")], position=(0, 5, 0)),
+        obj("Glow", [model("GateGlow", atlas="Props", unlit=True)]),
         obj("Sign", [comp("WorldSprite", sprite="Sprites/checkpoint_sign", size=[3, 1.5], renderMode="Cutout")],
             position=(0, 6.4, 0)),
     ], active=False)
@@ -1183,9 +1218,10 @@ PASSENGER_LOOKS = [
     ((0.3, 0.7, 0.35, 1), (0.45, 0.45, 0.5, 1), (0.4, 0.27, 0.18, 1)),
     ((0.6, 0.3, 0.75, 1), (0.2, 0.3, 0.5, 1), (0.98, 0.85, 0.72, 1)),
 ]
-TAXI_CABS = [("CITY CAB", "Sprites/car_yellow", (0.98, 0.78, 0.08, 1), (0.25, 0.2, 0.16, 1)),
-             ("NIGHT CAB", "Sprites/car_blue", (0.1, 0.12, 0.16, 1), (0.5, 0.5, 0.55, 1)),
-             ("RED CAB", "Sprites/car_red", (0.85, 0.12, 0.1, 1), (0.3, 0.12, 0.1, 1))]
+# title, card picture (tools/meshes draws it), paint row, trim colour
+TAXI_CABS = [("CITY CAB", "Models/CardTaxiYellow", "yellow", (0.25, 0.2, 0.16, 1)),
+             ("NIGHT CAB", "Models/CardTaxiBlack", "black", (0.5, 0.5, 0.55, 1)),
+             ("RED CAB", "Models/CardTaxiRed", "red", (0.3, 0.12, 0.1, 1))]
 GOLD = (1, 0.8, 0.1, 1)
 
 
@@ -1262,17 +1298,14 @@ def order_at(i, pick, drop):
 
 @template("TaxiBody")
 def taxi_body():
-    """A cab: a car body with a lit roof sign and side stripes; an instance paints it."""
-    return instance("$CarBody", "Cab", children=[
-        obj("RoofSign", [mesh("Box", (1, 0.95, 0.6, 1), (0.7, 0.25, 0.3), unlit=True)], position=(0, 1.72, -0.25)),
-        obj("StripeL", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(-0.91, 0.8, 0)),
-        obj("StripeR", [mesh("Box", (0.1, 0.1, 0.1, 1), (0.02, 0.12, 3.6))], position=(0.91, 0.8, 0)),
+    """A cab: the taxi model (chequered band included) with its lit roof sign; an instance paints it."""
+    return instance("$CarBody", "Cab", body_paint("Taxi", "yellow"), children=[
+        obj("RoofSign", [model("TaxiSign", unlit=True)], position=(0, 1.46, -0.35)),
     ])
 
 
-def cab(name, colour, active):
-    return instance("$TaxiBody", name, {"Chassis:MeshRenderer.color": list(colour),
-                                        "Roof:MeshRenderer.color": list(colour)}, active=active)
+def cab(name, paint, active):
+    return instance("$TaxiBody", name, body_paint("Taxi", paint), active=active)
 
 
 @template("TaxiInterior")
@@ -1360,7 +1393,7 @@ def showroom():
 def taxi_level():
     """The taxi level in the same city: two cabs, the orders spread over the streets."""
     n = len(TAXI_CABS)
-    cabs = [cab(f"Body{i}", colour, False) for i, (_, _, colour, _) in enumerate(TAXI_CABS)]
+    cabs = [cab(f"Body{i}", paint, False) for i, (_, _, paint, _) in enumerate(TAXI_CABS)]
     interiors = [instance("$TaxiInterior", f"Interior{i}", {f"{part}:MeshRenderer.color": list(trim)
                                                             for part in ("Dashboard", "SeatL", "SeatR")})
                  for i, (_, _, _, trim) in enumerate(TAXI_CABS)]
@@ -1389,7 +1422,8 @@ def taxi_level():
         instance("$City"),
         instance("$Traffic"),
         instance("$Showroom"),
-        instance("$PlayerCar", overrides={".tag": "Car"}, insertBefore={"Wheel0": cabs + interiors}),
+        instance("$PlayerCar", overrides={".tag": "Car", ":EngineSound.engineClip": "Sounds/engine_taxi"},
+                 insertBefore={"Wheel0": cabs + interiors}),
         instance("$TaxiArrow"),
         obj("Orders", children=[order_at(i, pick, drop) for i, (pick, drop) in enumerate(TAXI_ORDERS)]),
         instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
@@ -1430,14 +1464,19 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     if two_d:
         game_overrides[":VRGame.leverOn"] = "Sprites/key_on"
     game_overrides.update({f":VRGame.{k}": v for k, v in (vr or {}).items()})
-    bodies = [body(f"Body{i}", colour, False) for i, (_, _, colour) in enumerate(cars)] if shared else \
-        [body("Body", cars[0][2], True)]
+    bodies = [body(f"Body{i}", car_model, paint, False) for i, (_, _, car_model, paint) in enumerate(cars)] if shared \
+        else [body("Body", cars[0][2], cars[0][3], True)]
     cards = [instance("$CarCard", f"Card{i}", {"Picture:TextureWidget.placeholder": sprite,
                                                "Picture:TextureWidget.camera": f"@CardStands/Stand{i}/Camera:Camera",
                                                "Title:TextLabel.text": title},
-                      active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _) in enumerate(cars)]
+                      active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
-    car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
+    car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else {}
+    if shared:
+        car_overrides.update({":EngineSound.bodies": [f"@Car/Body{i}" for i in range(n)],
+                              ":EngineSound.bodyClips": [ENGINE_NOTES[title] for title, *_ in cars]})
+    else:
+        car_overrides[":EngineSound.engineClip"] = ENGINE_NOTES[cars[0][0]]
     objects = [
         instance("$Game", overrides=game_overrides),
         instance("$Settings"),
@@ -1463,8 +1502,11 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
     return {"generated": NOTE, "format": 1, "objects": objects}
 
 
-CARS2 = [("ROADSTER", "Sprites/car_red", (0.85, 0.12, 0.1, 1)), ("CRUISER", "Sprites/car_blue", (0.12, 0.4, 0.85, 1))]
-CARS3 = CARS2 + [("TAXI", "Sprites/car_yellow", (0.95, 0.78, 0.1, 1))]
+# title, card picture (tools/meshes draws it), model, paint row
+CARS3 = [("ROADSTER", "Models/CardRoadster", "Roadster", "red"), ("CRUISER", "Models/CardCruiser", "Cruiser", "blue"),
+         ("HATCHBACK", "Models/CardHatchback", "Hatchback", "yellow")]
+# The engine note of each of the player's cars.
+ENGINE_NOTES = {"ROADSTER": "Sounds/engine_sports", "CRUISER": "Sounds/engine_small", "HATCHBACK": "Sounds/engine_taxi"}
 
 
 def levels():

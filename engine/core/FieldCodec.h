@@ -46,8 +46,11 @@ class ValueCodec {
 public:
     virtual ~ValueCodec() = default;
     // Reads into `value`; false with `error` set when the JSON does not fit. On failure the value
-    // may be partly written: callers read into a copy.
+    // may be partly written: callers read into a copy (and keep it only if KeepsFailedValue).
     virtual bool Read(const Json& j, void* value, ReadContext& ctx, std::string& error) const = 0;
+    // Whether a failed read leaves a placeholder worth keeping (a mesh file that failed to load,
+    // so that its renderer draws nothing instead of a default mesh).
+    virtual bool KeepsFailedValue() const { return false; }
     virtual Json Write(const void* value) const = 0;
     virtual void Copy(const void* from, void* to, const RemapFn& remap) const = 0;
     // Whether a reference (or any reference inside) is empty.
@@ -186,7 +189,8 @@ public:
         void (*reset)(void* value);
         void (*copy)(const void* from, void* to);
     };
-    explicit AssetCodec(Access access) : a_(access) {}
+    explicit AssetCodec(Access access, bool keepFailed = false) : a_(access), keepFailed_(keepFailed) {}
+    bool KeepsFailedValue() const override { return keepFailed_; }
     bool Read(const Json& j, void* value, ReadContext& ctx, std::string& error) const override;
     Json Write(const void* value) const override;
     void Copy(const void* from, void* to, const RemapFn&) const override { a_.copy(from, to); }
@@ -195,6 +199,7 @@ public:
 
 private:
     Access a_;
+    bool keepFailed_;
 };
 
 template <class A>

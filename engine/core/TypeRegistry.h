@@ -165,7 +165,10 @@ public:
         : FieldInfo(std::move(name), use, CodecOf<V>::Get()), member_(member) {}
     bool Read(Component& c, const Json& value, ReadContext& ctx, std::string& error) const override {
         V parsed = static_cast<T&>(c).*member_;
-        if (!Codec().Read(value, &parsed, ctx, error)) return false;
+        if (!Codec().Read(value, &parsed, ctx, error)) {
+            if (Codec().KeepsFailedValue()) static_cast<T&>(c).*member_ = std::move(parsed);
+            return false;
+        }
         static_cast<T&>(c).*member_ = std::move(parsed);
         return true;
     }

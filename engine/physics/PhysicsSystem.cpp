@@ -356,6 +356,7 @@ void PhysicsSystem::Deliver() {
             hit.point = e.point;
             hit.normal = selfIsA ? e.normal : -e.normal;
             hit.relativeVelocity = selfIsA ? -e.relativeVelocity : e.relativeVelocity;
+            hit.impulse = e.impulse;
             Engine::Guard(b, "OnCollisionEnter", [&] { b->OnCollisionEnter(hit); });
         }
     };

@@ -11,9 +11,11 @@ DT_REGISTER_ENUM(BlendMode, {"Opaque", 0}, {"Cutout", 1}, {"Transparent", 2})
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& type) {
     type.Field("mesh", &MeshRenderer::mesh);
+    type.Field("model", &MeshRenderer::model);
     type.Field("color", &MeshRenderer::color);
     type.Field("texture", &MeshRenderer::texture);
     type.Field("tiling", &MeshRenderer::tiling);
+    type.Field("uvOffset", &MeshRenderer::uvOffset);
     type.Field("renderMode", &MeshRenderer::renderMode);
     type.Field("unlit", &MeshRenderer::unlit);
     type.Field("doubleSided", &MeshRenderer::doubleSided);

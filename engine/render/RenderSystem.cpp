@@ -1,10 +1,12 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -20,19 +22,29 @@ namespace dt {
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     renderHook_ = engine_.AddHook(HookPoint::Render, [this] { Render(); });
     unloadHook_ = engine_.AddHook(HookPoint::SceneUnload, [] { RenderSettings::ResetToDefaults(); });
+    // Sound is heard where the main camera is, facing its way.
+    listenerHook_ = engine_.AddHook(HookPoint::Render, [this] {
+        auto* audio = engine_.FindService<AudioSystem>();
+        const Camera* main = Camera::Main().Get();
+        if (audio && main) audio->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
+    });
 }
 
 RenderSystem::~RenderSystem() {
     engine_.RemoveHook(renderHook_);
     engine_.RemoveHook(unloadHook_);
+    engine_.RemoveHook(listenerHook_);
     SetRenderer(nullptr);
 }
 
 void RenderSystem::SetRenderer(Renderer* renderer) {
     if (renderer == renderer_) return;
-    if (renderer_)
+    if (renderer_) {
         for (auto& [key, cached] : textures_) renderer_->DestroyTexture(cached.texture);
+        for (auto& [key, cached] : meshFiles_) renderer_->DestroyMesh(cached.mesh);
+    }
     textures_.clear();
+    meshFiles_.clear();
     renderer_ = renderer;
 }
 
@@ -89,7 +101,28 @@ TextureHandle RenderSystem::TextureOf(const std::shared_ptr<Texture>& texture) {
     });
 }
 
+MeshHandle RenderSystem::MeshOf(const std::shared_ptr<MeshFile>& mesh) {
+    if (!renderer_ || !mesh || !mesh->Ok()) return {};
+    auto it = meshFiles_.find(mesh.get());
+    if (it != meshFiles_.end()) {
+        if (it->second.owner.lock() == mesh) return it->second.mesh;
+        renderer_->DestroyMesh(it->second.mesh); // a new file at a freed address
+        meshFiles_.erase(it);
+    }
+    const MeshHandle handle = renderer_->CreateMesh(mesh->Data());
+    meshFiles_[mesh.get()] = {mesh, handle};
+    return handle;
+}
+
 void RenderSystem::DropUnusedTextures() {
+    for (auto it = meshFiles_.begin(); it != meshFiles_.end();) {
+        if (it->second.owner.expired()) {
+            if (renderer_) renderer_->DestroyMesh(it->second.mesh);
+            it = meshFiles_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
             if (renderer_) renderer_->DestroyTexture(it->second.texture);
@@ -178,6 +211,10 @@ void RenderSystem::SubmitWorld(Renderer& r, const FrameSettings& settings) {
     for (const MeshRenderer* m : meshes_) {
         MeshInstance inst;
         inst.mesh = m->mesh;
+        if (m->model) {
+            inst.file = MeshOf(m->model);
+            if (!inst.file) continue; // the file failed to load (reported then): nothing to draw
+        }
         inst.material.texture = TextureOf(m->texture, true);
         inst.material.blend = m->renderMode;
         inst.material.unlit = m->unlit;
@@ -185,7 +222,7 @@ void RenderSystem::SubmitWorld(Renderer& r, const FrameSettings& settings) {
         inst.material.sortingOrder = static_cast<std::int16_t>(std::clamp(m->sortingOrder, -32768, 32767));
         inst.model = m->ModelMatrix();
         inst.colour = m->color;
-        inst.uvRect = {0, 0, m->tiling.x, m->tiling.y};
+        inst.uvRect = {m->uvOffset.x, -m->uvOffset.y, m->tiling.x, m->tiling.y};
         r.DrawMesh(inst);
     }
 

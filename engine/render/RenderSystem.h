@@ -16,6 +16,7 @@ namespace dt {
 
 class Camera;
 class Light;
+class MeshFile;
 class MeshRenderer;
 class ParticleSystem;
 class Sprite;
@@ -47,6 +48,9 @@ public:
     // `repeat` gives a copy whose edges wrap, for tiled meshes.
     TextureHandle TextureOf(const std::shared_ptr<Sprite>& sprite, bool repeat = false);
     TextureHandle TextureOf(const std::shared_ptr<Texture>& texture);
+    // The uploaded mesh of a mesh file, on first use; none without a renderer or for a file
+    // that failed to load.
+    MeshHandle MeshOf(const std::shared_ptr<MeshFile>& mesh);
     // The picture of a camera that draws to a texture (created on first use). Asking for it
     // has the camera drawn at the next render, before the screen's frame.
     TextureHandle TargetOf(const Camera& camera);
@@ -84,7 +88,7 @@ private:
 
     Engine& engine_;
     Renderer* renderer_ = nullptr;
-    int renderHook_ = 0, unloadHook_ = 0;
+    int renderHook_ = 0, unloadHook_ = 0, listenerHook_ = 0;
     struct Drawer {
         int id;
         int order;
@@ -106,6 +110,11 @@ private:
                          const std::function<Image()>& load);
     void DropUnusedTextures();
     std::unordered_map<const void*, CachedTexture> textures_;
+    struct CachedMesh {
+        std::weak_ptr<MeshFile> owner;
+        MeshHandle mesh;
+    };
+    std::unordered_map<const MeshFile*, CachedMesh> meshFiles_;
     std::vector<Particle> particleScratch_;
     CameraView lastView_;
 };

@@ -16,6 +16,13 @@ namespace dt {
 enum class MeshKind : std::uint8_t { Box, Cylinder, Sphere, Plane, Quad };
 inline constexpr int kMeshKindCount = 5;
 
+// A mesh uploaded to a renderer (CreateMesh); 0 means "none" (a built-in mesh is drawn).
+struct MeshHandle {
+    std::uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    friend bool operator==(MeshHandle, MeshHandle) = default;
+};
+
 // A texture owned by a renderer; 0 means "no texture" (plain colour).
 struct TextureHandle {
     std::uint32_t id = 0;
@@ -41,6 +48,7 @@ struct Material {
 
 struct MeshInstance {
     MeshKind mesh = MeshKind::Box;
+    MeshHandle file;              // a mesh from a file: when set, drawn instead of `mesh`
     Material material;
     glm::mat4 model{1.0f};        // object to world
     glm::vec4 colour{1.0f};

@@ -3,6 +3,7 @@
 // calls, EndFrame (everything submitted is drawn), optionally ReadPixels, then Present.
 // Overlay quads and text are drawn after the 3D scene, in the order submitted.
 #include "engine/render/Image.h"
+#include "engine/render/MeshData.h"
 #include "engine/render/RenderTypes.h"
 
 #include <memory>
@@ -40,6 +41,13 @@ public:
         (void)size;
         return {};
     }
+
+    // Meshes from files, uploaded once; none where the renderer keeps no meshes.
+    virtual MeshHandle CreateMesh(const MeshData& data) {
+        (void)data;
+        return {};
+    }
+    virtual void DestroyMesh(MeshHandle mesh) { (void)mesh; }
 
     virtual void BeginFrame(const FrameSettings& settings) = 0;
     virtual void DrawMesh(const MeshInstance& instance) = 0;

@@ -50,6 +50,10 @@ bool VehicleController::WheelGrounded(int wheel) const {
     return vehicle_ && wheel >= 0 && vehicle_->WheelInContact(static_cast<std::size_t>(wheel));
 }
 
+float VehicleController::WheelSlip(int wheel) const {
+    return vehicle_ && wheel >= 0 ? vehicle_->WheelSlip(static_cast<std::size_t>(wheel)) : 0.0f;
+}
+
 Rigidbody* VehicleController::Body() const { return GetComponent<Rigidbody>(); }
 
 void VehicleController::OnCreate() {

@@ -46,6 +46,8 @@ public:
     float SteerAngle(int wheel) const;
     int WheelCount() const { return static_cast<int>(wheels.size()); }
     bool WheelGrounded(int wheel) const;
+    // 0 while wheel i grips, toward 1 as it slides (spinning, locked or skidding sideways).
+    float WheelSlip(int wheel) const;
     // Upright where it is (lifted by resetHeight), heading kept, at rest.
     void ResetVehicle();
     // Upright at `position` (lifted by resetHeight), facing `yawDegrees` (0 is +Z), at rest.

@@ -1,6 +1,7 @@
 // The GL renderer drawn for real and read back: conventions, lighting, fog, batching, overlay.
 #include "GuiFixture.h"
 
+#include "engine/render/MeshFile.h"
 #include "engine/render/ParticleEmitter.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -69,6 +70,40 @@ TEST_F(RendererTest, RedBoxInFrontOfTheCameraReadsRedAtTheCentreAndSkyAround) {
     const glm::vec3 corner = test::MeanColour(image, 3, 3);
     EXPECT_NEAR(corner.x, 0.1f * 255, 3);
     EXPECT_NEAR(corner.z, 0.8f * 255, 3);
+}
+
+// A square from a mesh file, wound like the built-in meshes, showing the bottom half of a picture
+// whose top half is red and bottom half green; the uv offset moves it up a row of the atlas.
+TEST_F(RendererTest, MeshFilesDrawWithTheirTextureRowsAndStopWhenDestroyed) {
+    MeshData data;
+    std::string error;
+    ASSERT_TRUE(ParseObj("v -1 -1 0\nv -1 1 0\nv 1 1 0\nv 1 -1 0\nvt 0 0\nvt 0 0.5\nvt 1 0.5\nvt 1 0\nvn 0 0 -1\n"
+                         "f 1/1/1 2/2/1 3/3/1 4/4/1\n", data, error)) << error;
+    const MeshHandle square = renderer->CreateMesh(data);
+    ASSERT_TRUE(square);
+    Image atlas(8, 8, {255, 0, 0, 255});
+    for (int y = 4; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) atlas.Set(x, y, {0, 255, 0, 255});
+    const TextureHandle texture = renderer->CreateTexture(atlas, false, false);
+    auto draw = [&](glm::vec2 offset) {
+        MeshInstance m = Box({0, 0, 5}, {1, 1, 1, 1});
+        m.file = square;
+        m.material.texture = texture;
+        m.uvRect = {offset.x, -offset.y, 1, 1};
+        return Render(Settings(), [&] { renderer->DrawMesh(m); });
+    };
+    const glm::vec3 bottomRow = Centre(draw({0, 0}));
+    EXPECT_GT(bottomRow.y, 200.0f);
+    EXPECT_LT(bottomRow.x, 40.0f);
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    EXPECT_EQ(renderer->Stats().triangles, 2);
+    const glm::vec3 topRow = Centre(draw({0, 0.5f}));
+    EXPECT_GT(topRow.x, 200.0f);
+    EXPECT_LT(topRow.y, 40.0f);
+    renderer->DestroyMesh(square);
+    const glm::vec3 gone = Centre(draw({0, 0}));
+    EXPECT_NEAR(gone.z, kSky.z * 255, 3);
+    renderer->DestroyTexture(texture);
 }
 
 // +X is right and +Y up on screen; a positive turn about Y brings +X to the front.

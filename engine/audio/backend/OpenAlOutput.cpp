@@ -51,6 +51,19 @@ public:
         if (it != sources_.end()) SetGainPitch(it->second, gain, pitch);
     }
 
+    void Place(int voice, const Vector3& position, float minDistance, float maxDistance) override {
+        auto it = sources_.find(voice);
+        if (it == sources_.end()) return;
+        const ALuint source = it->second;
+        const float near = std::isfinite(minDistance) ? std::max(minDistance, 0.01f) : 1.0f;
+        const float far = std::isfinite(maxDistance) ? std::max(maxDistance, near) : near;
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSourcef(source, AL_REFERENCE_DISTANCE, near);
+        alSourcef(source, AL_MAX_DISTANCE, far);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+        alSource3f(source, AL_POSITION, position.x, position.y, -position.z);
+    }
+
     void Stop(int voice) override {
         auto it = sources_.find(voice);
         if (it == sources_.end()) return;
@@ -140,6 +153,8 @@ std::unique_ptr<AudioOutput> OpenOpenAlOutput(std::string* error) {
         if (error) *error = "the sound device gave no context";
         return nullptr;
     }
+    // The fade that AudioSystem::Attenuation describes: reference distance over distance, clamped.
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     return std::make_unique<OpenAlOutput>(device, context);
 }
 

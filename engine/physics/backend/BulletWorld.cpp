@@ -303,6 +303,9 @@ void PhysicsWorld::Impl::CollectContactEvents() {
                 return static_cast<const Body*>(o->getUserPointer())->preStepVelocity;
             };
             e.relativeVelocity = FromBt(before(o0) - before(o1));
+            for (int j = 0; j < mf->getNumContacts(); ++j)
+                if (mf->getContactPoint(j).getDistance() <= 0.001f) e.impulse += mf->getContactPoint(j).getAppliedImpulse();
+            if (!std::isfinite(e.impulse) || e.impulse < 0.0f) e.impulse = 0.0f;
             contactEvents.push_back(e);
         }
     }

@@ -186,6 +186,7 @@ GlRenderer::~GlRenderer() {
         for (const Texture& t : textures_)
             if (t.id) glDeleteTextures(1, &t.id);
         for (const Mesh& m : meshes_) {
+            if (!m.vao) continue;
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ebo);
@@ -266,7 +267,7 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
     overlayU_.texture = glGetUniformLocation(overlayProgram_, "uTexture");
 
     glGenBuffers(1, &instanceVbo_);
-    for (int k = 0; k < kMeshKindCount; ++k) UploadMesh(static_cast<MeshKind>(k));
+    for (int k = 0; k < kMeshKindCount; ++k) meshes_.push_back(UploadMesh(BuildMesh(static_cast<MeshKind>(k))));
 
     glGenVertexArrays(1, &overlayVao_);
     glGenBuffers(1, &overlayVbo_);
@@ -293,9 +294,8 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
     return true;
 }
 
-void GlRenderer::UploadMesh(MeshKind kind) {
-    const MeshData data = BuildMesh(kind);
-    Mesh& m = meshes_[static_cast<std::size_t>(kind)];
+GlRenderer::Mesh GlRenderer::UploadMesh(const MeshData& data) {
+    Mesh m;
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -317,6 +317,48 @@ void GlRenderer::UploadMesh(MeshKind kind) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+    return m;
+}
+
+MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
+    if (data.vertices.empty() || data.indices.empty()) return {};
+    for (std::uint32_t i : data.indices)
+        if (i >= data.vertices.size()) return {};
+    const Mesh m = UploadMesh(data);
+    // Reuse a freed slot past the built-in meshes so handles stay small.
+    for (std::size_t i = kMeshKindCount; i < meshes_.size(); ++i)
+        if (!meshes_[i].vao) {
+            meshes_[i] = m;
+            return {static_cast<std::uint32_t>(i)};
+        }
+    if (meshes_.size() > 0xffffu) { // the group key holds 16 bits of mesh
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        return {};
+    }
+    meshes_.push_back(m);
+    return {static_cast<std::uint32_t>(meshes_.size() - 1)};
+}
+
+void GlRenderer::DestroyMesh(MeshHandle handle) {
+    if (handle.id < kMeshKindCount || handle.id >= meshes_.size()) return;
+    Mesh& m = meshes_[handle.id];
+    if (!m.vao) return;
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    m = {};
+    // Instances of this frame that still name it are dropped at EndFrame.
+}
+
+long long GlRenderer::SlotOf(const MeshInstance& instance) const {
+    if (instance.file) {
+        const std::uint32_t id = instance.file.id;
+        return id >= kMeshKindCount && id < meshes_.size() && meshes_[id].vao ? static_cast<long long>(id) : -1;
+    }
+    const int kind = static_cast<int>(instance.mesh);
+    return kind >= 0 && kind < kMeshKindCount ? kind : -1;
 }
 
 glm::ivec2 GlRenderer::DrawableSize() const {
@@ -404,11 +446,12 @@ GLuint GlRenderer::TextureId(TextureHandle handle) const {
     return textures_[whiteTexture_.id].id;
 }
 
-std::uint64_t GlRenderer::GroupKey(MeshKind mesh, const Material& m) {
-    return static_cast<std::uint64_t>(mesh) | (static_cast<std::uint64_t>(m.blend) << 3) |
-           (static_cast<std::uint64_t>(m.unlit) << 5) | (static_cast<std::uint64_t>(m.doubleSided) << 6) |
-           (static_cast<std::uint64_t>(static_cast<std::uint16_t>(m.sortingOrder)) << 8) |
-           (static_cast<std::uint64_t>(m.texture.id) << 24);
+std::uint64_t GlRenderer::GroupKey(MeshSlot mesh, const Material& m) {
+    // mesh 16 bits, blend 2, unlit 1, double-sided 1, sorting order 16, texture 28.
+    return static_cast<std::uint64_t>(mesh & 0xffffu) | (static_cast<std::uint64_t>(m.blend) << 16) |
+           (static_cast<std::uint64_t>(m.unlit) << 18) | (static_cast<std::uint64_t>(m.doubleSided) << 19) |
+           (static_cast<std::uint64_t>(static_cast<std::uint16_t>(m.sortingOrder)) << 20) |
+           (static_cast<std::uint64_t>(m.texture.id & 0xfffffffu) << 36);
 }
 
 GLuint GlRenderer::TargetFramebuffer() const {
@@ -442,20 +485,21 @@ GlRenderer::InstanceData GlRenderer::MakeInstance(const glm::mat4& model, glm::v
 }
 
 void GlRenderer::DrawMesh(const MeshInstance& instance) {
-    const int kind = static_cast<int>(instance.mesh);
-    if (kind < 0 || kind >= kMeshKindCount) return;
+    const long long found = SlotOf(instance);
+    if (found < 0) return;
+    const auto slot = static_cast<MeshSlot>(found);
     const InstanceData data = MakeInstance(instance.model, instance.colour, instance.uvRect);
     if (instance.material.blend == BlendMode::Transparent) {
         const glm::vec3 at = glm::vec3(view_ * instance.model[3]);
-        transparent_.push_back({instance.mesh, instance.material, {data}, glm::length(at)});
+        transparent_.push_back({slot, instance.material, {data}, glm::length(at)});
         return;
     }
-    const std::uint64_t key = GroupKey(instance.mesh, instance.material);
+    const std::uint64_t key = GroupKey(slot, instance.material);
     if (lastGroup_ >= opaque_.size() || opaque_[lastGroup_].key != key) {
         lastGroup_ = opaque_.size();
         for (std::size_t i = 0; i < opaque_.size(); ++i)
             if (opaque_[i].key == key) { lastGroup_ = i; break; }
-        if (lastGroup_ == opaque_.size()) opaque_.push_back({key, instance.mesh, instance.material, {}});
+        if (lastGroup_ == opaque_.size()) opaque_.push_back({key, slot, instance.material, {}});
     }
     opaque_[lastGroup_].instances.push_back(data);
 }
@@ -475,7 +519,8 @@ void GlRenderer::DrawParticles(std::span<const Particle> particles, const Materi
         centre += p.position;
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    Batch batch{MeshKind::Quad, m, {}, glm::length(glm::vec3(view_ * glm::vec4(centre / static_cast<float>(particles.size()), 1.0f)))};
+    const auto quad = static_cast<MeshSlot>(MeshKind::Quad);
+    Batch batch{quad, m, {}, glm::length(glm::vec3(view_ * glm::vec4(centre / static_cast<float>(particles.size()), 1.0f)))};
     batch.instances.reserve(particles.size());
     for (const auto& [depth, p] : order) {
         const glm::mat4 model = glm::translate(glm::mat4(1.0f), p->position) * facing *
@@ -489,10 +534,10 @@ void GlRenderer::DrawParticles(std::span<const Particle> particles, const Materi
         transparent_.push_back(std::move(batch));
     } else {
         // Cutout particles need no order: they join the opaque group of their material.
-        const std::uint64_t key = GroupKey(MeshKind::Quad, m);
+        const std::uint64_t key = GroupKey(quad, m);
         auto it = std::find_if(opaque_.begin(), opaque_.end(), [key](const Group& g) { return g.key == key; });
         if (it == opaque_.end()) {
-            opaque_.push_back({key, MeshKind::Quad, m, {}});
+            opaque_.push_back({key, quad, m, {}});
             it = opaque_.end() - 1;
         }
         it->instances.insert(it->instances.end(), batch.instances.begin(), batch.instances.end());
@@ -541,8 +586,9 @@ void GlRenderer::PointInstances(std::size_t first) {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, uvRect)));
 }
 
-void GlRenderer::DrawRun(MeshKind mesh, const Material& material, std::size_t first, std::size_t count) {
-    const Mesh& m = meshes_[static_cast<std::size_t>(mesh)];
+void GlRenderer::DrawRun(MeshSlot mesh, const Material& material, std::size_t first, std::size_t count) {
+    if (mesh >= meshes_.size() || !meshes_[mesh].vao) return; // destroyed since it was submitted
+    const Mesh& m = meshes_[mesh];
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     PointInstances(first);
@@ -584,7 +630,7 @@ void GlRenderer::EndFrame() {
     for (Group& g : opaque_)
         std::sort(g.instances.begin(), g.instances.end(), [&](const InstanceData& a, const InstanceData& b) { return depth(a) < depth(b); });
     // Planes are mostly ground under roads and blocks: drawn last, most of them is never shaded.
-    std::stable_partition(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.mesh != MeshKind::Plane; });
+    std::stable_partition(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.mesh != static_cast<MeshSlot>(MeshKind::Plane); });
     lastGroup_ = opaque_.size();
 
     // All instances of the frame, opaque groups first, go up in one buffer.

@@ -29,6 +29,8 @@ public:
     void DestroyTexture(TextureHandle texture) override;
     glm::ivec2 TextureSize(TextureHandle texture) const override;
     TextureHandle CreateRenderTarget(glm::ivec2 size) override;
+    MeshHandle CreateMesh(const MeshData& data) override;
+    void DestroyMesh(MeshHandle mesh) override;
     void BeginFrame(const FrameSettings& settings) override;
     void DrawMesh(const MeshInstance& instance) override;
     void DrawParticles(std::span<const Particle> particles, const Material& material) override;
@@ -57,14 +59,16 @@ private:
         bool smooth = true;
         GLuint framebuffer = 0, depth = 0;   // a render target's
     };
+    // Index into meshes_: the built-in kinds first, then the meshes from files.
+    using MeshSlot = std::uint32_t;
     struct Group { // opaque or cutout instances of one mesh and material
         std::uint64_t key;
-        MeshKind mesh;
+        MeshSlot mesh;
         Material material;
         std::vector<InstanceData> instances;
     };
     struct Batch { // blended instances drawn together, ordered by distance
-        MeshKind mesh;
+        MeshSlot mesh;
         Material material;
         std::vector<InstanceData> instances;
         float distance;
@@ -75,15 +79,17 @@ private:
         GLsizei count;
     };
 
-    static std::uint64_t GroupKey(MeshKind mesh, const Material& material);
+    static std::uint64_t GroupKey(MeshSlot mesh, const Material& material);
+    // The slot an instance draws, or -1 when its mesh file handle is stale.
+    long long SlotOf(const MeshInstance& instance) const;
     static InstanceData MakeInstance(const glm::mat4& model, glm::vec4 colour, glm::vec4 uvRect);
-    void UploadMesh(MeshKind kind);
+    Mesh UploadMesh(const MeshData& data);
     GLuint TextureId(TextureHandle handle) const;
     // Pixels of what this frame draws into: the render target's, or the window's.
     glm::ivec2 FrameSize() const;
     GLuint TargetFramebuffer() const;   // 0: the window
     void PointInstances(std::size_t first);
-    void DrawRun(MeshKind mesh, const Material& material, std::size_t first, std::size_t count);
+    void DrawRun(MeshSlot mesh, const Material& material, std::size_t first, std::size_t count);
     void AddOverlayRun(TextureHandle texture, std::size_t first);
 
     SDL_Window* window_ = nullptr;
@@ -102,7 +108,7 @@ private:
     struct OverlayUniforms {
         GLint screen = -1, texture = -1;
     } overlayU_;
-    std::array<Mesh, kMeshKindCount> meshes_{};
+    std::vector<Mesh> meshes_;
     GLuint instanceVbo_ = 0;
     GLuint overlayVao_ = 0, overlayVbo_ = 0;
 

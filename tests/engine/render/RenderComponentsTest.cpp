@@ -1,7 +1,9 @@
 // Render components in a headless engine: the main camera, designer data, global fog, particle
 // timing, and what the render service hands a renderer.
 #include "../../support/EngineFixture.h"
+#include "../../support/Scratch.h"
 
+#include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -21,6 +23,10 @@ public:
     void UpdateTexture(TextureHandle, const Image&) override { ++updates; }
     void DestroyTexture(TextureHandle) override {}
     glm::ivec2 TextureSize(TextureHandle) const override { return {200, 100}; }
+    MeshHandle CreateMesh(const MeshData& d) override {
+        uploadedTriangles += d.indices.size() / 3;
+        return {++nextMesh};
+    }
     void BeginFrame(const FrameSettings& s) override {
         settings = s;
         meshes.clear();
@@ -41,7 +47,8 @@ public:
     FrameSettings settings;
     std::vector<MeshInstance> meshes;
     int particles = 0, overlays = 0, frames = 0, updates = 0;
-    std::uint32_t nextTexture = 0;
+    std::uint32_t nextTexture = 0, nextMesh = 100;
+    std::size_t uploadedTriangles = 0;
     RenderStats stats;
 };
 
@@ -127,6 +134,34 @@ TEST_F(RenderComponents, OnlyLiveRenderersAreDrawnWithTheirDesignerLook) {
     engine->DestroyImmediate(Find("Off"));
     Frames(1);
     EXPECT_EQ(recorder.meshes.size(), 1u);
+}
+
+TEST_F(RenderComponents, ModelFilesReplaceTheBuiltInMeshAreUploadedOnceAndBrokenOnesDrawNothing) {
+    const std::string root = Assets::Root();
+    const auto assets = test::ScratchDir("models");
+    std::filesystem::create_directories(assets / "Resources/Models");
+    std::ofstream(assets / "Resources/Models/Wedge.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 -1\nf 1/1/1 2/1/1 3/1/1\n";
+    std::ofstream(assets / "Resources/Models/Broken.obj") << "v 0 0 0\nf 1 1 1\n";
+    Assets::SetRoot(assets.string());
+    LoadScene(R"([
+      {"name": "A", "components": [{"type": "MeshRenderer", "mesh": "Sphere", "model": "Models/Wedge.obj", "uvOffset": [0.25, 0.5]}]},
+      {"name": "B", "components": [{"type": "MeshRenderer", "model": "Models/Wedge.obj", "size": [2, 2, 2]}]},
+      {"name": "C", "components": [{"type": "MeshRenderer", "model": "Models/Missing.obj"}]},
+      {"name": "D", "components": [{"type": "MeshRenderer", "model": "Models/Broken.obj"}]}
+    ])", true);
+    Assets::SetRoot(root);
+    ASSERT_EQ(lastErrors.size(), 2u);
+    EXPECT_NE(lastErrors[0].ToString().find("no mesh file 'Resources/Models/Missing.obj'"), std::string::npos) << lastErrors[0].ToString();
+    EXPECT_NE(lastErrors[1].ToString().find("'Resources/Models/Broken.obj' is malformed"), std::string::npos) << lastErrors[1].ToString();
+    Attach();
+    Frames(2);
+    ASSERT_EQ(recorder.meshes.size(), 2u); // C and D draw nothing, not a box
+    EXPECT_EQ(recorder.meshes[0].file, recorder.meshes[1].file);
+    EXPECT_TRUE(recorder.meshes[0].file);
+    EXPECT_EQ(recorder.uploadedTriangles, 1u);
+    // The offset moves the texture window right and up the picture (whose rows count down).
+    EXPECT_EQ(recorder.meshes[0].uvRect, glm::vec4(0.25f, -0.5f, 1, 1));
+    EXPECT_NEAR(recorder.meshes[1].model[0].x, 2.0f, 1e-6f);
 }
 
 TEST_F(RenderComponents, WorldSpriteTakesItsShapeFromThePictureAndCanFaceTheCamera) {
