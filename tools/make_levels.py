@@ -784,6 +784,12 @@ def pause_panel():
     ], active=False)
 
 
+def ghost(level):
+    """The best run's ghost car: the Ghost behaviour records each run and, in later runs, drives a
+    see-through copy of the player's car along the kept one."""
+    return obj("Ghost", [comp("Ghost", Key=f"ghost_{level}")])
+
+
 def finish_button():
     """Free driving has no clock or goal: the pause panel's finish button closes the panel, ends
     the drive and shows the end-of-game panel."""
@@ -1518,7 +1524,7 @@ def levels():
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
-                                  [gates(gate_points)], "FINISH!",
+                                  [gates(gate_points), ghost("DriveCheckpoints")], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]},
                                   shown_name="GATE RUN"),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
