@@ -54,7 +54,13 @@ float VehicleController::WheelSlip(int wheel) const {
     return vehicle_ && wheel >= 0 ? vehicle_->WheelSlip(static_cast<std::size_t>(wheel)) : 0.0f;
 }
 
-Rigidbody* VehicleController::Body() const { return GetComponent<Rigidbody>(); }
+Rigidbody* VehicleController::Body() const {
+    // Kept while it lives: the AI asks every step, and a look-up casts every component.
+    if (Rigidbody* rb = body_.Get(); rb && !rb->IsBeingDestroyed()) return rb;
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    body_ = rb;
+    return rb;
+}
 
 void VehicleController::OnCreate() {
     Rigidbody* rb = Body();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/vehicle/VehicleWheel.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<RaycastVehicle> vehicle_;
     BodyId chassis_ = 0;
     PhysicsSystem* system_ = nullptr;
+    mutable Ref<Rigidbody> body_;   // the chassis as last looked up
 };
 
 } // namespace dt
