@@ -1117,6 +1117,20 @@ def pause_panel():
     ], active=False)
 
 
+def ghost(level):
+    """The best run's ghost car: the Ghost behaviour records each run and, in later runs, drives a
+    see-through copy of the player's car along the kept one."""
+    return obj("Ghost", [comp("Ghost", Key=f"ghost_{level}")])
+
+
+def finish_button():
+    """Free driving has no clock or goal: the pause panel's finish button closes the panel, ends
+    the drive and shows the end-of-game panel."""
+    return button("Finish", (0.5, 1), (0, -280), (280, 64),
+                  [call("@Game:PauseMenu", "Resume"), call("@Game:VRGame", "GameOver")], "FINISH",
+                  color=(0.75, 0.2, 0.2, 0.95), font=26)
+
+
 def pause_steering(controller):
     """The pause panel's steering switch (a level adds it as the panel's last child), calling the
     level's own controls operations on `controller` (e.g. "@Game:GameUIController")."""
@@ -1878,7 +1892,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                         "Select/Level:TextLabel.text": f"{shown_name or name}  -  {MODE_NAMES[kind]}",
                                         # The running score is its own figure only when it counts items.
                                         "HUD/Score.active": kind == "CollectedItem"},
-                 add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
+                 add=dict({"Select/Cards": cards}, **({"Pause": [finish_button()]} if kind == "None" else {})),
+                 insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
         card_stands(cars),
     ] + extra
@@ -1903,7 +1918,7 @@ def levels():
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
-                                  [gates(gate_points)], "FINISH!",
+                                  [gates(gate_points), ghost("DriveCheckpoints")], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]},
                                   shown_name="GATE RUN"),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",
