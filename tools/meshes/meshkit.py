@@ -31,9 +31,17 @@ API (kept small and stable):
                               that narrows to its roof)
   lathe(profile, segments, uv, smooth=True, center=(0,0,0))
                               profile [(radius, y), ...] from bottom to top, turned about Y
-  polygon(points, normal, uv) one flat face (convex, or any simple polygon: it is triangulated)
-  Atlas(columns, rows, cell_px)  .cell(col, row) -> CELL; .paint(col, row, fn(x, y) -> rgba 0..1)
-                              .fill(col, row, rgba); .write_png(path); .pixels
+  polygon(points, normal, uv) one flat face (convex, or any simple polygon: it is triangulated),
+                              wound to face `normal`
+  facing(points, direction)   the flat normal of the points on the side of `direction`
+  shrink(profile, d)          a (z, y) polygon moved in by d metres (either winding)
+  sub, cross, dot, unit, face_normal(points)   3-vector helpers
+  Atlas(columns, rows, cell_px, rows_up=False)
+                              .cell(col, row) -> CELL; .paint(col, row, fn(x, y) -> rgba 0..1,
+                              x right and y down across the cell); .fill(col, row, rgba);
+                              .write_png(path); .pixels. rows_up: row 0 is the picture's bottom
+                              row, so that the renderer's uvOffset [0, k / rows] (y up) moves a
+                              model from row 0 to row k
   write_obj(path, mesh, name) the OBJ with the marker comment, fixed number formats
   write_png(path, width, height, rgba_bytes, comment)
   read_obj(path) -> (positions, uvs, normals, faces)    a strict little reader, for checks
@@ -58,6 +66,10 @@ def _cross(a, b):
     return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
 
 
+def _dot3(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
 def _norm(a):
     n = math.sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])
     return (a[0] / n, a[1] / n, a[2] / n) if n > 1e-12 else (0.0, 1.0, 0.0)
@@ -73,6 +85,10 @@ def _face_normal(points):
         ny += a[2] * b[0] - a[0] * b[2]
         nz += a[0] * b[1] - a[1] * b[0]
     return _norm((nx, ny, nz))
+
+
+# The vector helpers, for the tool's other modules.
+sub, cross, dot, unit, face_normal = _sub, _cross, _dot3, _norm, _face_normal
 
 
 # ----------------------------------------------------------------------------- meshes
@@ -131,7 +147,7 @@ def _uv_for(cell, points, normal, project):
         us, vs = [p[0] for p in points], [-p[2] for p in points]
     else:
         horiz = 2 if ax == 0 else 0
-        sign = 1 if (normal[ax] > 0) == (ax == 2) else -1
+        sign = 1 if (normal[ax] > 0) == (ax == 0) else -1   # u runs to the viewer's right
         us, vs = [sign * p[horiz] for p in points], [-p[1] for p in points]
     u0, u1, v0, v1 = min(us), max(us), min(vs), max(vs)
     du, dv = (u1 - u0) or 1.0, (v1 - v0) or 1.0
@@ -164,6 +180,20 @@ def _convex(points, normal):
     return True
 
 
+def facing(points, direction):
+    """The plane normal of `points`, turned to the side that `direction` points to."""
+    n = _face_normal(points)
+    return n if _dot3(n, direction) >= 0 else (-n[0], -n[1], -n[2])
+
+
+def shrink(profile, d):
+    """A (z, y) polygon moved inward by d metres, in the winding it came in."""
+    pts = [(float(z), float(y)) for z, y in profile]
+    if _area(pts) >= 0:
+        return _offset(pts, d)
+    return list(reversed(_offset(list(reversed(pts)), d)))
+
+
 def _ear_clip(points, normal):
     """Triangles (index triples) of a simple polygon wound about `normal`."""
     idx = list(range(len(points)))
@@ -181,7 +211,11 @@ def _ear_clip(points, normal):
         guard += 1
         for k in range(len(idx)):
             a, b, c = idx[k - 1], idx[k], idx[(k + 1) % len(idx)]
-            if turn(a, b, c) <= 1e-12:
+            t = turn(a, b, c)
+            if abs(t) <= 1e-12 and _dot3(_sub(points[b], points[a]), _sub(points[c], points[b])) > 0:
+                idx.pop(k)   # a corner on a straight edge adds no triangle
+                break
+            if t <= 1e-12:
                 continue
             if any(inside(p, a, b, c) for p in idx if p not in (a, b, c)
                    and points[p] not in (points[a], points[b], points[c])):
@@ -402,6 +436,7 @@ def extrude(profile, width, uv, side_uv=None, bevel=0.0, inset=None, center_x=0.
     `bevel` chamfers the caps' edges by that many metres; `inset(z, y)` pulls a cap corner that
     many metres in toward the middle (a cabin that narrows to its roof)."""
     pts = [(float(z), float(y)) for z, y in profile]
+    _check_simple(pts)
     if _area(pts) < 0:
         pts.reverse()
     n = len(pts)
@@ -453,6 +488,21 @@ def _flat(points, outward, cell):
     n = _face_normal(points)
     c = centre(cell)
     return Mesh([[(p, n, c) for p in points]])
+
+
+def _check_simple(pts):
+    """Raises ValueError when two edges of a (z, y) polygon cross."""
+    def side(a, b, c):
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    n = len(pts)
+    for i in range(n):
+        a, b = pts[i], pts[(i + 1) % n]
+        for j in range(i + 2, n):
+            if i == 0 and j == n - 1:
+                continue   # neighbours through the closing edge
+            c, d = pts[j], pts[(j + 1) % n]
+            if side(a, b, c) * side(a, b, d) < 0 and side(c, d, a) * side(c, d, b) < 0:
+                raise ValueError(f"profile edges {i} and {j} cross")
 
 
 def _twice_area(points):
@@ -523,8 +573,9 @@ def lathe(profile, segments, uv, smooth=True, center=(0, 0, 0)):
 class Atlas:
     """A picture of columns x rows square cells of cell_px pixels, RGBA, painted cell by cell."""
 
-    def __init__(self, columns, rows, cell_px):
+    def __init__(self, columns, rows, cell_px, rows_up=False):
         self.columns, self.rows, self.cell_px = columns, rows, cell_px
+        self.rows_up = rows_up     # row 0 is the bottom row (a positive uvOffset y reaches row k)
         self.width, self.height = columns * cell_px, rows * cell_px
         self.pixels = bytearray(self.width * self.height * 4)
 
@@ -534,17 +585,24 @@ class Atlas:
         if not (0 <= col < self.columns and 0 <= row < self.rows):
             raise IndexError(f"cell ({col}, {row}) is outside the {self.columns} x {self.rows} atlas")
         px = self.cell_px
+        row = self._picture_row(row)
         return ((col * px + inset_px) / self.width, (row * px + inset_px) / self.height,
                 ((col + 1) * px - inset_px) / self.width, ((row + 1) * px - inset_px) / self.height)
 
     def paint(self, col, row, shade):
         """shade(x, y) -> (r, g, b, a) in 0..1, x and y in 0..1 across the cell (y down)."""
         px = self.cell_px
+        row = self._picture_row(row)
         for y in range(px):
             for x in range(px):
                 r, g, b, a = shade((x + 0.5) / px, (y + 0.5) / px)
                 o = ((row * px + y) * self.width + col * px + x) * 4
                 self.pixels[o:o + 4] = bytes(_byte(v) for v in (r, g, b, a))
+
+    def _picture_row(self, row):
+        if not (0 <= row < self.rows):
+            raise IndexError(f"row {row} is outside the atlas's {self.rows} rows")
+        return self.rows - 1 - row if self.rows_up else row
 
     def fill(self, col, row, rgba):
         self.paint(col, row, lambda x, y: rgba)
