@@ -183,6 +183,7 @@ private:
         RunnerReadContext ctx(engine_);
         std::string error;
         if (!field->Read(c, value, ctx, error)) throw ScriptError("cannot set " + m.ToString() + ": " + error);
+        c.FieldsEdited();
     }
 
     // Places the object, then lets components that mirror the transform elsewhere (physics

@@ -2,7 +2,7 @@
 // AI cars driving a loop (per step and per car), 10,000 downward ray casts, and the same city
 // built straight on Bullet in this binary, stepped beside the engine so the ratio shows what the
 // engine adds. A whole level frame (cars, loose props, spinning pick-up triggers) is paired the
-// same way with the bare physics of the same bodies.
+// same way with the bare physics of the same bodies, whose pick-up ghosts spin and bob as well.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -45,10 +45,11 @@ Place CarStart(int i) {
     return {800 - along, lane, 270};
 }
 glm::vec3 BoxPosition(int i) { return {100.0f + 24.0f * static_cast<float>(i % 25), 2, 100.0f + 24.0f * static_cast<float>(i / 25)}; }
-// Loose props stand beside the roads, pick-ups hover over the middle of each road.
+// Loose props stand beside the roads, far enough out that cars swinging wide round a corner do
+// not stop for them and jam the loop; pick-ups hover over the middle of each road.
 glm::vec3 PropPosition(int i) {
     const float along = 20.0f + 31.0f * static_cast<float>(i / 4);
-    const glm::vec3 p[4] = {{-8, 0.5f, along}, {along, 0.5f, 808}, {808, 0.5f, 800 - along}, {800 - along, 0.5f, -8}};
+    const glm::vec3 p[4] = {{-16, 0.5f, along}, {along, 0.5f, 816}, {816, 0.5f, 800 - along}, {800 - along, 0.5f, -16}};
     return p[i % 4];
 }
 glm::vec3 PickUpPosition(int i) {
@@ -208,6 +209,18 @@ public:
         for (Car& c : cars_) Drive(c);
         world_.stepSimulation(0.02f, 0);
         for (auto& g : ghosts_) benchmark::DoNotOptimize(g->getNumOverlappingObjects());
+        // The pick-ups spin and bob as BenchBobber moves the engine's (the frame's Update).
+        for (Bobber& b : bobbers_) {
+            btTransform pose = b.ghost->getWorldTransform();
+            pose.setRotation(pose.getRotation() * btQuaternion(btVector3(0, 1, 0), glm::radians(0.02f * 100.0f)));
+            btVector3 p = pose.getOrigin();
+            p.setY(p.y() + b.dir * 0.02f);
+            if (p.y() > 1.8f) b.dir = -1.0f;
+            if (p.y() < 1.2f) b.dir = 1.0f;
+            pose.setOrigin(p);
+            b.ghost->setWorldTransform(pose);
+            world_.updateSingleAabb(b.ghost);
+        }
     }
     float MeanSpeed() const {
         float sum = 0;
@@ -285,6 +298,7 @@ private:
         world_.addCollisionObject(g.get(), 8, 1 | 4);
         shapes_.push_back(std::move(sphere));
         ghosts_.push_back(g.get());
+        bobbers_.push_back({g.get()});
         objects_.push_back(std::move(g));
     }
     void Drive(Car& c) {
@@ -320,6 +334,11 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
     std::vector<Car> cars_;
     std::vector<btPairCachingGhostObject*> ghosts_;
+    struct Bobber {
+        btPairCachingGhostObject* ghost;
+        float dir = 1.0f;
+    };
+    std::vector<Bobber> bobbers_;
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {

@@ -22,7 +22,7 @@ def generators(make_sprites, tmp):
     return [
         ([py, os.path.join(TOOLS, "make_levels.py"), "--out", tmp], ["scenes", "templates"], "python3 tools/make_levels.py"),
         ([py, os.path.join(TOOLS, "synth_sounds.py"), "--out", os.path.join(tmp, "Resources")],
-         ["Resources/Sounds", "Resources/HitClips"], "python3 tools/synth_sounds.py"),
+         ["Resources/Sounds", "Resources/HitClips", "Resources/Music"], "python3 tools/synth_sounds.py"),
         ([py, os.path.join(TOOLS, "make_textures.py"), "--out", os.path.join(tmp, "Resources", "Textures")],
          ["Resources/Textures"], "python3 tools/make_textures.py"),
         ([py, os.path.join(TOOLS, "meshes", "make_meshes.py"), "--out", os.path.join(tmp, "Resources")],

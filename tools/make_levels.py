@@ -570,6 +570,25 @@ def wheel_rig():
     return wheels, objects
 
 
+IMPACT_CLIPS = ["Sounds/impact_light", "Sounds/impact_medium", "Sounds/impact_heavy"]
+# A world sound's fade: full volume within MIN_DISTANCE m, fading as 1/distance out to MAX_DISTANCE.
+WORLD_SOUND = dict(spatial=True, minDistance=6, maxDistance=150)
+
+
+def car_knocks():
+    """A car's crash sounds, picked by how hard it hits, played on its Knocks child."""
+    return [comp("ImpactSound", source="@./Knocks:AudioSource", clips=IMPACT_CLIPS, lightImpulse=800,
+                 heavyImpulse=12000)]
+
+
+def car_noises(spatial=None):
+    """The children that sound for a car: its tyres' squeal and its knocks. An AI car's are heard
+    from where it is (`spatial`); the player's car is heard as if from the driver's seat."""
+    where = spatial or {}
+    return [obj("Tyres", [comp("AudioSource", **where), comp("TyreSound", squealClip="Sounds/tyre_squeal")]),
+            obj("Knocks", [comp("AudioSource", **where)])]
+
+
 @template("PlayerCar")
 def player_car():
     """The player's car rig without its bodies: a level inserts those before Wheel0."""
@@ -580,9 +599,9 @@ def player_car():
         comp("VehicleController", mass=1200, centreOfMass=[0, 0.35, 0], topSpeed=28, engineForce=5200,
              brakeForce=9000, maxSteerAngle=30, fullLockSpeed=3, steerAtTopSpeed=0.3, wheels=wheels),
         comp("VehicleInput", car="@.", steerTime=0.2),
-        comp("EngineSound", car="@.", engineClip="Sounds/engine"),
-    ]
-    children = wheel_objects + [
+        comp("EngineSound", car="@.", engineClip="Sounds/engine_small", volume=0.7, lowVolume=0.45),
+    ] + car_knocks()
+    children = wheel_objects + car_noises() + [
         obj("InsideCamera", [comp("Camera", fieldOfView=70, nearClipPlane=0.1, farClipPlane=600,
                                   backgroundColor=[0.55, 0.75, 0.95, 1])],
             position=(-0.35, 1.3, 0.45), tag="MainCamera", active=False),
@@ -630,13 +649,13 @@ def yaw_of(dx, dz):
 
 # name: body colour, body (w, h, l, y), cabin (w, h, l, y, z), wheel (x, z, radius), physics
 CARS = {
-    "AICarSedan": dict(model="Sedan", paints=("green", "silver", "blue", "red", "white"), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
+    "AICarSedan": dict(engineClip="Sounds/engine_small", model="Sedan", paints=("green", "silver", "blue", "red", "white"), body=(1.8, 0.6, 4.2, 0.72), cabin=(1.6, 0.55, 2.1, 1.3, -0.25),
                        wheel=(0.82, 1.35, 0.36), mass=1200, engineForce=4200, brakeForce=9000, topSpeed=14,
                        maxSteerAngle=32, sensorForward=2.3),
-    "AICarVan": dict(model="Van", paints=("white", "silver", "red"), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
+    "AICarVan": dict(engineClip="Sounds/engine_van", model="Van", paints=("white", "silver", "red"), body=(2.0, 1.0, 4.9, 0.95), cabin=(2.0, 0.9, 3.4, 1.9, -0.6),
                      wheel=(0.92, 1.55, 0.42), mass=1900, engineForce=6500, brakeForce=14000, topSpeed=12,
                      maxSteerAngle=36, sensorForward=2.6),
-    "AICarBus": dict(model="Bus", paints=("orange", "red", "green"), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
+    "AICarBus": dict(engineClip="Sounds/engine_van", model="Bus", paints=("orange", "red", "green"), body=(2.5, 1.2, 8.0, 1.1), cabin=(2.5, 1.3, 7.8, 2.35, 0.0),
                      wheel=(1.1, 2.6, 0.5), mass=6000, engineForce=19000, brakeForce=42000, topSpeed=10,
                      maxSteerAngle=45, sensorForward=4.2),
 }
@@ -667,7 +686,11 @@ def ai_car(name):
              sensorForward=s["sensorForward"], sensorAlongRoute=True),
         # Each copy the traffic makes takes the next of the model's paints.
         comp("CarPaint", body="@./Body:MeshRenderer", rows=[PAINT_ROWS[p] for p in s["paints"]]),
-    ], children, tag="AICars")
+        # The engine is heard from the car; each class has its own note.
+        comp("AudioSource", **WORLD_SOUND),
+        comp("EngineSound", car="@.", engineClip=s["engineClip"], gearCount=4, volume=0.8, lowVolume=0.5),
+        comp("TrafficHorn", source="@./Knocks:AudioSource", hornClip="Sounds/horn"),
+    ] + car_knocks(), children + car_noises(WORLD_SOUND), tag="AICars")
 
 
 # ----------------------------------------------------------------------------- routes
@@ -1092,6 +1115,20 @@ def pause_panel():
     ], active=False)
 
 
+def ghost(level):
+    """The best run's ghost car: the Ghost behaviour records each run and, in later runs, drives a
+    see-through copy of the player's car along the kept one."""
+    return obj("Ghost", [comp("Ghost", Key=f"ghost_{level}")])
+
+
+def finish_button():
+    """Free driving has no clock or goal: the pause panel's finish button closes the panel, ends
+    the drive and shows the end-of-game panel."""
+    return button("Finish", (0.5, 1), (0, -280), (280, 64),
+                  [call("@Game:PauseMenu", "Resume"), call("@Game:VRGame", "GameOver")], "FINISH",
+                  color=(0.75, 0.2, 0.2, 0.95), font=26)
+
+
 def pause_steering(controller):
     """The pause panel's steering switch (a level adds it as the panel's last child), calling the
     level's own controls operations on `controller` (e.g. "@Game:GameUIController")."""
@@ -1342,7 +1379,9 @@ def audio():
                               loopSoundSource="@./Loop:AudioSource",
                               sources=["@./OneShot:AudioSource", "@./Loop:AudioSource"])], [
         obj("OneShot", [comp("AudioSource")]),
-        obj("Loop", [comp("AudioSource", loop=True, volume=0.5, music=True)]),
+        # The city's noise is a sound of the world, under the sound volume; the music has its own.
+        obj("Loop", [comp("AudioSource", loop=True, volume=0.5)]),
+        obj("Music", [comp("AudioSource", clip="Music/drive", loop=True, playOnAwake=True, music=True, volume=0.5)]),
     ])
 
 
@@ -1781,7 +1820,8 @@ def taxi_level():
         instance("$City"),
         instance("$Traffic"),
         instance("$Showroom"),
-        instance("$PlayerCar", overrides={".tag": "Car"}, insertBefore={"Wheel0": cabs + interiors}),
+        instance("$PlayerCar", overrides={".tag": "Car", ":EngineSound.engineClip": "Sounds/engine_taxi"},
+                 insertBefore={"Wheel0": cabs + interiors}),
         instance("$TaxiArrow"),
         obj("Orders", children=[order_at(i, pick, drop) for i, (pick, drop) in enumerate(TAXI_ORDERS)]),
         instance("$VehicleCamera", overrides={":FollowCamera.distance": 9, ":FollowCamera.height": 5.5,
@@ -1829,7 +1869,12 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                                "Title:TextLabel.text": title},
                       active=i == 0, components=[card_lock(i)]) for i, (title, sprite, _, _) in enumerate(cars)]
     views = [instance("$DashboardWithKey" if two_d else "$Dashboard", f"Inside{i}") for i in range(n)]
-    car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else None
+    car_overrides = {":Rigidbody.isKinematic": True} if kind == "LimitedFuel" and shared else {}
+    if shared:
+        car_overrides.update({":EngineSound.bodies": [f"@Car/Body{i}" for i in range(n)],
+                              ":EngineSound.bodyClips": [ENGINE_NOTES[title] for title, *_ in cars]})
+    else:
+        car_overrides[":EngineSound.engineClip"] = ENGINE_NOTES[cars[0][0]]
     objects = [
         instance("$Game", overrides=game_overrides),
         instance("$Settings"),
@@ -1845,7 +1890,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                         "Select/Level:TextLabel.text": f"{shown_name or name}  -  {MODE_NAMES[kind]}",
                                         # The running score is its own figure only when it counts items.
                                         "HUD/Score.active": kind == "CollectedItem"},
-                 add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
+                 add=dict({"Select/Cards": cards}, **({"Pause": [finish_button()]} if kind == "None" else {})),
+                 insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
         card_stands(cars),
     ] + extra
@@ -1857,6 +1903,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
 # title, card picture (tools/meshes draws it), model, paint row
 CARS3 = [("ROADSTER", "Models/CardRoadster", "Roadster", "red"), ("CRUISER", "Models/CardCruiser", "Cruiser", "blue"),
          ("HATCHBACK", "Models/CardHatchback", "Hatchback", "yellow")]
+# The engine note of each of the player's cars.
+ENGINE_NOTES = {"ROADSTER": "Sounds/engine_sports", "CRUISER": "Sounds/engine_small", "HATCHBACK": "Sounds/engine_taxi"}
 
 
 def levels():
@@ -1868,7 +1916,7 @@ def levels():
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
-                                  [gates(gate_points)], "FINISH!",
+                                  [gates(gate_points), ghost("DriveCheckpoints")], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]},
                                   shown_name="GATE RUN"),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",

@@ -16,6 +16,9 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& type) {
     type.Field("mute", &AudioSource::mute);
     type.Field("playOnAwake", &AudioSource::playOnAwake);
     type.Field("music", &AudioSource::music);
+    type.Field("spatial", &AudioSource::spatial);
+    type.Field("minDistance", &AudioSource::minDistance);
+    type.Field("maxDistance", &AudioSource::maxDistance);
     type.Operation("Play", &AudioSource::Play);
     type.Operation("Stop", &AudioSource::Stop);
 }

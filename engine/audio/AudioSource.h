@@ -1,5 +1,7 @@
 #pragma once
 // Plays sound clips on its object: one main clip (Play, Stop, loop) and overlapping one-shots.
+// A spatial source is heard from where its object is: panned to the listener's side and fading
+// from minDistance (full volume) out to maxDistance (no further fade), inversely with distance.
 #include <memory>
 
 #include "engine/core/Behaviour.h"
@@ -17,7 +19,10 @@ public:
     float pitch = 1.0f;    // playback speed
     bool mute = false;
     bool playOnAwake = false;
-    bool music = false;    // mixed at the music volume (loops, ambience) instead of the sound volume
+    bool music = false;    // mixed at the music volume instead of the sound volume
+    bool spatial = false;  // heard from the object's place in the world
+    float minDistance = 5.0f;    // m: full volume up to here
+    float maxDistance = 150.0f;  // m: beyond it the sound fades no further
 
     static void Describe(TypeBuilder<AudioSource>& type);
     void OnEnable() override;

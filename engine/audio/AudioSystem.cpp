@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundClip.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace dt {
@@ -56,11 +57,58 @@ float AudioSystem::PitchOf(const Voice& v) const {
     return s ? s->pitch : 1.0f;
 }
 
+void AudioSystem::SetListener(const Vector3& position, const Quaternion& rotation) {
+    listenerPosition_ = position;
+    listenerRotation_ = rotation;
+    if (output_) output_->SetListener(position, rotation);
+}
+
+float AudioSystem::Attenuation(float distance, float minDistance, float maxDistance) {
+    const float near = std::isfinite(minDistance) ? std::max(minDistance, 0.01f) : 1.0f;
+    const float far = std::isfinite(maxDistance) ? std::max(maxDistance, near) : near;
+    const float d = std::isfinite(distance) ? std::clamp(distance, near, far) : far;
+    return near / d;
+}
+
+bool AudioSystem::Locate(Voice& v, const AudioSource& source, VoicePlace& place) const {
+    if (!source.spatial) return false;
+    v.place = source.Object().GetTransform().Position();
+    place = {v.place, source.minDistance, source.maxDistance};
+    return true;
+}
+
+AudioSystem::Heard AudioSystem::HearingOf(const Voice& v, const AudioSource& source) const {
+    Heard h;
+    h.playing = true;
+    h.pitch = source.pitch;
+    h.gain = GainFor(source, v.volumeScale);
+    if (!source.spatial) return h;
+    const Vector3 offset = v.place - listenerPosition_;
+    h.distance = glm::length(offset);
+    h.attenuation = Attenuation(h.distance, source.minDistance, source.maxDistance);
+    h.gain *= h.attenuation;
+    if (h.distance > 1e-4f) h.pan = glm::dot(offset / h.distance, listenerRotation_ * Vector3(1, 0, 0));
+    return h;
+}
+
+AudioSystem::Heard AudioSystem::HeardOf(const AudioSource& source) const {
+    Heard loudest;
+    const Handle handle = source.GetHandle();
+    for (const auto& v : voices_) {
+        if (v.source != handle) continue;
+        const Heard h = HearingOf(v, source);
+        if (!loudest.playing || h.gain > loudest.gain) loudest = h;
+    }
+    return loudest;
+}
+
 int AudioSystem::StartVoice(AudioSource& source, std::shared_ptr<SoundClip> clip, bool loop, float volume,
                             bool oneShot) {
     Voice v{nextVoice_++, source.GetHandle(), std::move(clip), loop, volume, 0.0, oneShot};
     history_.push_back({v.clip->Name(), source.Path(), oneShot, loop, Time::FrameCount()});
-    if (output_) output_->Start(v.id, *v.clip, loop, GainOf(v), PitchOf(v), 0.0f);
+    VoicePlace place;
+    const bool spatial = Locate(v, source, place);
+    if (output_) output_->Start(v.id, *v.clip, loop, GainOf(v), PitchOf(v), 0.0f, spatial ? &place : nullptr);
     voices_.push_back(std::move(v));
     return voices_.back().id;
 }
@@ -110,11 +158,13 @@ void AudioSystem::Advance() {
     if (paused_) return;
     const double dt = Time::UnscaledDeltaTime();
     for (auto it = voices_.begin(); it != voices_.end();) {
-        if (!HandleTable::Resolve(it->source)) {
+        auto* source = static_cast<AudioSource*>(HandleTable::Resolve(it->source));
+        if (!source) {
             if (output_) output_->Stop(it->id);
             it = voices_.erase(it);
             continue;
         }
+        if (VoicePlace place; Locate(*it, *source, place) && output_) output_->Place(it->id, place);
         const double length = it->clip->Length();
         const float pitch = std::fabs(PitchOf(*it));
         it->position += dt * pitch;

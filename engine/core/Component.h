@@ -27,6 +27,9 @@ public:
     T* GetComponent() const;
 
     virtual bool IsBehaviour() const { return false; }
+    // Designer fields were written from outside while it runs (a script's "set" step): a
+    // component that hands what its fields make to a service (a collider's shape) passes it on.
+    virtual void FieldsEdited() {}
     bool IsBeingDestroyed() const { return destroying_; }
 
 private:

@@ -84,15 +84,16 @@ unsigned Engine::ListBit(CallList list) {
 
 template <class Call>
 void Engine::Dispatch(CallList list, Call call, std::string_view name) {
-    // Behaviours added meanwhile wait for the next pass; destroyed ones are null or not live.
-    std::vector<Behaviour*>& calls = callLists_[list];
-    std::vector<uint8_t>& ticking = callTicking_[list];
+    // Behaviours added meanwhile wait for the next pass; destroyed ones are null or not ticking.
+    // The list is indexed afresh on each turn, as a callback may make it grow.
+    std::vector<CallEntry>& calls = callLists_[list];
     const size_t n = calls.size();
     const std::uint64_t before = Behaviour::notOverriddenCalls_;
     ++dispatching_;
     for (size_t i = 0; i < n; ++i) {
-        if (!ticking[i]) continue;
-        Behaviour* b = calls[i];
+        const CallEntry e = calls[i];
+        if (!e.Ticking()) continue;
+        Behaviour* b = e.Get();
         Guard(b, name, [&] { call(b); });
     }
     --dispatching_;
@@ -100,18 +101,15 @@ void Engine::Dispatch(CallList list, Call call, std::string_view name) {
 }
 
 void Engine::DropNotOverriding(CallList list) {
-    std::vector<Behaviour*>& calls = callLists_[list];
-    std::vector<uint8_t>& ticking = callTicking_[list];
+    std::vector<CallEntry>& calls = callLists_[list];
     const unsigned bit = ListBit(list);
     size_t w = 0;
     for (size_t r = 0; r < calls.size(); ++r)
-        if (Behaviour* b = calls[r]; b && !(b->notOverridden_ & bit)) {
+        if (Behaviour* b = calls[r].Get(); b && !(b->notOverridden_ & bit)) {
             b->callSlot_[list] = w;
-            ticking[w] = ticking[r];
-            calls[w++] = b;
+            calls[w++] = calls[r];
         }
     calls.resize(w);
-    ticking.resize(w);
 }
 
 // ---------------------------------------------------------------- objects
@@ -139,8 +137,7 @@ void Engine::OnComponentAttached(Component& c, bool runCallbacks) {
     behaviours_.push_back(&b);
     for (int l = 0; l < CallListCount; ++l) {
         b.callSlot_[l] = callLists_[l].size();
-        callLists_[l].push_back(&b);
-        callTicking_[l].push_back(0);
+        callLists_[l].push_back(CallEntry::Of(&b));
     }
     if (runCallbacks) RefreshBehaviour(b);
 }
@@ -301,10 +298,7 @@ void Engine::RetireBehaviours(const std::vector<Behaviour*>& bs) {
         }
         for (int l = 0; l < CallListCount; ++l) {
             auto& calls = callLists_[l];
-            if (b->callSlot_[l] < calls.size() && calls[b->callSlot_[l]] == b) {
-                calls[b->callSlot_[l]] = nullptr;
-                callTicking_[l][b->callSlot_[l]] = 0;
-            }
+            if (b->callSlot_[l] < calls.size() && calls[b->callSlot_[l]].Get() == b) calls[b->callSlot_[l]] = CallEntry{};
         }
     }
 }
@@ -420,7 +414,8 @@ void Engine::RunHooks(HookPoint point) {
 void Engine::MarkTicking(const Behaviour& b) {
     const bool ticks = b.live_ && b.started_;
     for (int l = 0; l < CallListCount; ++l)
-        if (b.callSlot_[l] < callLists_[l].size() && callLists_[l][b.callSlot_[l]] == &b) callTicking_[l][b.callSlot_[l]] = ticks;
+        if (b.callSlot_[l] < callLists_[l].size() && callLists_[l][b.callSlot_[l]].Get() == &b)
+            callLists_[l][b.callSlot_[l]].SetTicking(ticks);
 }
 
 

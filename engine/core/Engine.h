@@ -183,9 +183,18 @@ private:
     std::vector<std::unique_ptr<SceneObject>> graveyard_;            // destroyed, freed at the end of the frame
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Behaviour*> behaviours_;                   // creation order; null slots until compacted
+    // A dispatch slot in one word, so a pass reads one array: the behaviour (null once it is
+    // destroyed) and, in the low bit (a behaviour is aligned well past it), whether it ticks
+    // (live and started).
+    struct CallEntry {
+        std::uintptr_t bits = 0;
+        static CallEntry Of(Behaviour* b) { return {reinterpret_cast<std::uintptr_t>(b)}; }
+        Behaviour* Get() const { return reinterpret_cast<Behaviour*>(bits & ~std::uintptr_t{1}); }
+        bool Ticking() const { return (bits & 1) != 0; }
+        void SetTicking(bool on) { bits = (bits & ~std::uintptr_t{1}) | static_cast<std::uintptr_t>(on); }
+    };
     // Behaviours that may override FixedUpdate / Update / LateUpdate; null slots until compacted.
-    std::vector<Behaviour*> callLists_[CallListCount];
-    std::vector<uint8_t> callTicking_[CallListCount];     // per list slot: live and started
+    std::vector<CallEntry> callLists_[CallListCount];
     int dispatching_ = 0;                                  // depth of running Dispatch passes
     std::vector<Handle> pendingStart_;                     // went live, not started yet
     std::vector<SceneObject*> pendingDestroy_;

@@ -8,16 +8,30 @@
 namespace dt {
 
 void Transform::Changed() {
-    ++version_;
+    Moved();
     cached_ = 0;
     for (Transform* c : children_) c->ForgetWorldValues();
 }
 
 void Transform::ForgetWorldValues() {
     if (!cached_) return;   // nothing below holds a cached value either
-    ++version_;
+    Moved();
     cached_ = 0;
     for (Transform* c : children_) c->ForgetWorldValues();
+}
+
+void Transform::AddWatcher(TransformWatcher* w) {
+    w->nextWatcher_ = watchers_;
+    watchers_ = w;
+}
+
+void Transform::RemoveWatcher(TransformWatcher* w) {
+    for (TransformWatcher** at = &watchers_; *at; at = &(*at)->nextWatcher_)
+        if (*at == w) {
+            *at = w->nextWatcher_;
+            w->nextWatcher_ = nullptr;
+            return;
+        }
 }
 
 Vector3 Transform::Position() const {

@@ -11,6 +11,20 @@ namespace dt {
 
 enum class Space { Self, World };
 
+// Told whenever a transform's world placement may have changed (the same moments its Version()
+// moves on), so a system can keep a list of what moved instead of looking at everything.
+class TransformWatcher {
+public:
+    virtual void TransformMoved() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+
+private:
+    friend class Transform;
+    TransformWatcher* nextWatcher_ = nullptr;
+};
+
 class Transform : public Component {
 public:
     // Local values (relative to the parent).
@@ -80,6 +94,10 @@ public:
     // parent or any ancestor's), so a system can tell an unchanged transform by one comparison.
     // Read the world values before noting it: a change is counted only once after each read.
     std::uint32_t Version() const { return version_; }
+    // A watcher hears of every version change until it is removed (it must be removed before it
+    // goes away; the transform keeps no other hold on it).
+    void AddWatcher(TransformWatcher* w);
+    void RemoveWatcher(TransformWatcher* w);
 
 private:
     friend class SceneObject;
@@ -97,10 +115,15 @@ private:
     enum : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kPosition = 8, kInverse = 16 };
     void Changed();                 // own values changed: this and the descendants recompute
     void ForgetWorldValues();       // an ancestor changed
+    void Moved() {                  // the version moves on and the watchers hear of it
+        ++version_;
+        for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->TransformMoved();
+    }
     const glm::mat4& WorldMatrix() const;
     const glm::mat4& InverseWorldMatrix() const;
     mutable std::uint8_t cached_ = 0;
     std::uint32_t version_ = 0;
+    TransformWatcher* watchers_ = nullptr;
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldPosition_{0, 0, 0};
     mutable Vector3 worldScale_{1, 1, 1};

@@ -23,6 +23,12 @@ void Collider::SyncTransform() {
     }
 }
 
+void Collider::FieldsEdited() {
+    if (registered_ && system_) system_->Queue(*this);
+}
+
+void Collider::MoveWatch::TransformMoved() { collider->system_->Queue(*collider); }
+
 void Collider::OnEnable() { PhysicsSystem::Of(Object().GetEngine()).Register(this); }
 
 void Collider::OnDisable() {
@@ -31,7 +37,7 @@ void Collider::OnDisable() {
 
 Collider::~Collider() {
     if (registered_ && Engine::HasCurrent())
-        if (auto* system = Object().GetEngine().FindService<PhysicsSystem>()) system->Unregister(this);
+        if (auto* system = Object().GetEngine().FindService<PhysicsSystem>()) system->Unregister(this, false);
 }
 
 DT_REGISTER_COMPONENT(Collider)

@@ -3,6 +3,9 @@
 // object or an ancestor; without one it is static (it moves only when its transform is moved).
 // A trigger has no contact response: it reports other colliders entering, staying in (every
 // physics step) and leaving it. Sizes are in the object's units and scaled by its scale.
+// The physics looks at a collider again when its transform moves or after FieldsEdited(): code
+// that changes a size, centre or trigger flag of a collider already in the world calls it (a
+// script's "set" step does).
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
@@ -10,6 +13,7 @@
 
 namespace dt {
 
+class PhysicsSystem;
 class Rigidbody;
 
 class Collider : public Behaviour {
@@ -25,6 +29,7 @@ public:
     // A static collider takes its transform's placement now (otherwise at the next step).
     void SyncTransform();
     ColliderId Handle() const { return id_; }
+    void FieldsEdited() override;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -39,6 +44,14 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    // Queues the collider for the next sync when its transform moves.
+    struct MoveWatch final : TransformWatcher {
+        Collider* collider = nullptr;
+        void TransformMoved() override;
+    };
+    MoveWatch moveWatch_;
+    PhysicsSystem* system_ = nullptr;   // while registered
+    std::size_t systemSlot_ = 0;        // its place in the system's list
     ColliderId id_ = 0;
     BodyId body_ = 0;          // the body it is on (its own static body or a rigidbody's)
     BodyId ownStatic_ = 0;     // its own static body, when it has no rigidbody

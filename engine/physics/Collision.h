@@ -16,6 +16,7 @@ public:
     Vector3 point{0, 0, 0};           // a contact point, world space
     Vector3 normal{0, 0, 0};          // contact normal pointing toward the receiver
     Vector3 relativeVelocity{0, 0, 0};  // the other's velocity minus the receiver's, m/s
+    float impulse = 0.0f;             // how hard they met: N s of the contact in its first step
 
     SceneObject& Object() const;
 };

@@ -35,6 +35,8 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), world_(MakeWorld
 PhysicsSystem::~PhysicsSystem() {
     engine_.RemoveHook(hook_);
     for (Collider* c : colliders_) {
+        c->GetTransform().RemoveWatcher(&c->moveWatch_);
+        c->system_ = nullptr;
         c->registered_ = false;
         c->id_ = c->body_ = c->ownStatic_ = 0;
     }
@@ -57,16 +59,36 @@ Rigidbody* PhysicsSystem::RigidbodyFor(BodyId id) const {
 void PhysicsSystem::Register(Collider* c) {
     if (c->registered_) return;
     c->registered_ = true;
+    c->system_ = this;
+    c->systemSlot_ = colliders_.size();
+    c->moveWatch_.collider = c;
+    c->GetTransform().AddWatcher(&c->moveWatch_);
     colliders_.push_back(c);
+    queued_.push_back(1);
+    anyQueued_ = true;
     dirty_ = true;
 }
 
 void PhysicsSystem::Unregister(Collider* c) {
+    Unregister(c, true);
+}
+
+void PhysicsSystem::Unregister(Collider* c, bool transformAlive) {
     if (!c->registered_) return;
     DropCollider(*c);
+    if (transformAlive) c->GetTransform().RemoveWatcher(&c->moveWatch_);
     c->owner_ = nullptr;
     c->registered_ = false;
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    c->system_ = nullptr;
+    const std::size_t slot = c->systemSlot_;
+    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(slot));
+    queued_.erase(queued_.begin() + static_cast<std::ptrdiff_t>(slot));
+    for (std::size_t i = slot; i < colliders_.size(); ++i) colliders_[i]->systemSlot_ = i;
+}
+
+void PhysicsSystem::Queue(Collider& c) {
+    queued_[c.systemSlot_] = 1;
+    anyQueued_ = true;
 }
 
 void PhysicsSystem::Register(Rigidbody* rb) {
@@ -95,11 +117,16 @@ void PhysicsSystem::Unregister(Rigidbody* rb) {
 }
 
 void PhysicsSystem::AddListener(PhysicsStepListener* l) {
-    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+    for (const Listener& e : listeners_)
+        if (e.listener == l) return;
+    listeners_.push_back({l, dynamic_cast<Component*>(l)});
 }
 
 void PhysicsSystem::RemoveListener(PhysicsStepListener* l) {
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+    const std::size_t before = listeners_.size();
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [l](const Listener& e) { return e.listener == l; }),
+                     listeners_.end());
+    if (listeners_.size() != before) ++listenerEdits_;
 }
 
 void PhysicsSystem::DropCollider(Collider& c) {
@@ -129,6 +156,7 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
         d.angularDamping = rb.angularDrag;
         rb.body_ = world_.CreateBody(d);
         byBody_[rb.body_] = &rb;
+        dirty_ = true;   // its colliders join the new body at this sync
         rb.appliedMass_ = rb.mass;
         rb.appliedKinematic_ = rb.isKinematic;
         rb.appliedDrag_ = rb.drag;
@@ -239,6 +267,8 @@ void PhysicsSystem::SyncCollider(Collider& c) {
 void PhysicsSystem::Sync() {
     for (Rigidbody* rb : rigidbodies_) SyncRigidbody(*rb);
     if (dirty_) {
+        std::fill(queued_.begin(), queued_.end(), std::uint8_t{1});
+        anyQueued_ = true;
         dirty_ = false;
         // Each collider belongs to the nearest registered body on its object or above it.
         auto nearest = [](const Collider& c) -> Rigidbody* {
@@ -255,7 +285,13 @@ void PhysicsSystem::Sync() {
             }
         }
     }
-    for (Collider* c : colliders_) SyncCollider(*c);
+    if (!anyQueued_) return;
+    anyQueued_ = false;
+    // In registration order, as a full pass would visit them: new shapes get their ids in it.
+    for (auto it = std::find(queued_.begin(), queued_.end(), 1); it != queued_.end(); it = std::find(it + 1, queued_.end(), 1)) {
+        *it = 0;
+        SyncCollider(*colliders_[static_cast<std::size_t>(it - queued_.begin())]);
+    }
 }
 
 void PhysicsSystem::WriteBack() {
@@ -273,16 +309,24 @@ void PhysicsSystem::WriteBack() {
 
 void PhysicsSystem::Step() {
     Sync();
-    std::vector<PhysicsStepListener*> listeners = listeners_;
-    auto live = [this](PhysicsStepListener* l) {
-        return std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
+    // A listener removed during the step (its object destroyed by another's callback) is skipped.
+    std::vector<Listener> calling;
+    calling.swap(calling_);   // keeps its room from step to step
+    calling.assign(listeners_.begin(), listeners_.end());
+    const std::uint64_t edits = listenerEdits_;
+    auto live = [this, edits](const Listener& e) {
+        if (listenerEdits_ == edits) return true;
+        for (const Listener& l : listeners_)
+            if (l.listener == e.listener) return true;
+        return false;
     };
-    for (PhysicsStepListener* l : listeners)
-        if (live(l)) Engine::Guard(dynamic_cast<Component*>(l), "BeforePhysicsStep", [l] { l->BeforePhysicsStep(); });
+    for (const Listener& e : calling)
+        if (live(e)) Engine::Guard(e.component, "BeforePhysicsStep", [&e] { e.listener->BeforePhysicsStep(); });
     world_.Step();
     WriteBack();
-    for (PhysicsStepListener* l : listeners)
-        if (live(l)) Engine::Guard(dynamic_cast<Component*>(l), "AfterPhysicsStep", [l] { l->AfterPhysicsStep(); });
+    for (const Listener& e : calling)
+        if (live(e)) Engine::Guard(e.component, "AfterPhysicsStep", [&e] { e.listener->AfterPhysicsStep(); });
+    calling_.swap(calling);
     Deliver();
 }
 
@@ -356,6 +400,7 @@ void PhysicsSystem::Deliver() {
             hit.point = e.point;
             hit.normal = selfIsA ? e.normal : -e.normal;
             hit.relativeVelocity = selfIsA ? -e.relativeVelocity : e.relativeVelocity;
+            hit.impulse = e.impulse;
             Engine::Guard(b, "OnCollisionEnter", [&] { b->OnCollisionEnter(hit); });
         }
     };

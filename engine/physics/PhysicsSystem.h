@@ -3,7 +3,10 @@
 //
 // A step, after the behaviours' FixedUpdate:
 //   1. sync: new, changed or moved rigidbodies and colliders are pushed into the world (a moved
-//      dynamic body is teleported with its velocities zeroed; a moved kinematic one sweeps);
+//      dynamic body is teleported with its velocities zeroed; a moved kinematic one sweeps).
+//      Only the colliders queued since the last sync are looked at: new ones, those whose
+//      transform moved (their transforms tell them) and those whose fields were edited;
+//      every collider after a rigidbody came or went;
 //   2. step listeners (vehicles) apply their controls; the world steps;
 //   3. dynamic bodies write their poses back to their transforms; step listeners read back;
 //   4. trigger enter/stay/exit and collision enter go to the behaviours of both objects.
@@ -50,12 +53,16 @@ public:
     // Internal, for the components.
     void Register(Collider* c);
     void Unregister(Collider* c);
+    // From the collider's destructor, when its transform may already be gone.
+    void Unregister(Collider* c, bool transformAlive);
     void Register(Rigidbody* rb);
     void Unregister(Rigidbody* rb);
     void AddListener(PhysicsStepListener* l);
     void RemoveListener(PhysicsStepListener* l);
     void MarkDirty() { dirty_ = true; }
     bool IsDirty() const { return dirty_; }
+    // Looks at a registered collider again at the next sync.
+    void Queue(Collider& c);
 
 private:
     void SyncRigidbody(Rigidbody& rb);
@@ -70,7 +77,15 @@ private:
     bool dirty_ = false;
     std::vector<Rigidbody*> rigidbodies_;   // registration order
     std::vector<Collider*> colliders_;
-    std::vector<PhysicsStepListener*> listeners_;
+    std::vector<std::uint8_t> queued_;      // per collider: to be synced next time
+    bool anyQueued_ = false;
+    struct Listener {
+        PhysicsStepListener* listener;
+        Component* component;               // the same object, to name it in a fault
+    };
+    std::vector<Listener> listeners_;
+    std::vector<Listener> calling_;         // the listeners as the step began
+    std::uint64_t listenerEdits_ = 0;       // counts removals, to skip liveness checks
     std::unordered_map<ColliderId, Collider*> byCollider_;
     std::unordered_map<BodyId, Rigidbody*> byBody_;
 };

@@ -73,6 +73,7 @@ struct ContactEvent {
     glm::vec3 point{0.0f};               // a contact point in world space (on b)
     glm::vec3 normal{0.0f};              // world normal pointing from b toward a
     glm::vec3 relativeVelocity{0.0f};    // velocity of a minus velocity of b as the step began (m/s)
+    float impulse = 0.0f;                // N s the solver applied at the touching points in that step
 };
 
 struct RayHit {

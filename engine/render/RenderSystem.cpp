@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -21,11 +22,22 @@ namespace dt {
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     renderHook_ = engine_.AddHook(HookPoint::Render, [this] { Render(); });
     unloadHook_ = engine_.AddHook(HookPoint::SceneUnload, [] { RenderSettings::ResetToDefaults(); });
+    // Sound is heard where the main camera is, facing its way.
+    listenerHook_ = engine_.AddHook(HookPoint::Render, [this] {
+        auto* audio = engine_.FindService<AudioSystem>();
+        if (!audio) return;
+        for (const Camera* c : cameras_)
+            if (c->Object().CompareTag("MainCamera")) {
+                audio->SetListener(c->GetTransform().Position(), c->GetTransform().Rotation());
+                return;
+            }
+    });
 }
 
 RenderSystem::~RenderSystem() {
     engine_.RemoveHook(renderHook_);
     engine_.RemoveHook(unloadHook_);
+    engine_.RemoveHook(listenerHook_);
     SetRenderer(nullptr);
 }
 

@@ -88,7 +88,7 @@ private:
 
     Engine& engine_;
     Renderer* renderer_ = nullptr;
-    int renderHook_ = 0, unloadHook_ = 0;
+    int renderHook_ = 0, unloadHook_ = 0, listenerHook_ = 0;
     struct Drawer {
         int id;
         int order;

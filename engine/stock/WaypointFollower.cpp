@@ -52,6 +52,16 @@ void WaypointFollower::FixedUpdate() {
     Track();
 }
 
+// The nearest body on this object or above it. One on this object is kept while it lives: it
+// stays the nearest, as components are only ever added after it. One above is looked up anew,
+// since a nearer one may come.
+Rigidbody* WaypointFollower::Body() {
+    if (Rigidbody* rb = ownBody_.Get(); rb && !rb->IsBeingDestroyed()) return rb;
+    Rigidbody* rb = Object().GetComponentInParent<Rigidbody>();
+    ownBody_ = rb && &rb->Object() == &Object() ? rb : nullptr;
+    return rb;
+}
+
 void WaypointFollower::Track() {
     WaypointCircuit& route = *circuit;
     if (route.PointCount() < 2 || !(route.Length() > 0.0f)) {
@@ -60,7 +70,7 @@ void WaypointFollower::Track() {
     }
     const Vector3 at = GetTransform().Position();
     float speed = 0.0f;
-    if (Rigidbody* rb = Object().GetComponentInParent<Rigidbody>()) speed = glm::length(rb->Velocity());
+    if (Rigidbody* rb = Body()) speed = glm::length(rb->Velocity());
     // Move the progress point on while it lies behind the car.
     for (int i = 0; i < 32; ++i) {
         WaypointCircuit::RoutePoint p = route.GetRoutePoint(progressDistance);

@@ -9,6 +9,7 @@
 
 namespace dt {
 
+class Rigidbody;
 class WaypointCircuit;
 
 class WaypointFollower : public Behaviour {
@@ -37,8 +38,10 @@ public:
 
 private:
     void Track();
+    Rigidbody* Body();
     bool hasTarget_ = false;
     bool placed_ = false;
+    Ref<Rigidbody> ownBody_;   // the body on this object, as last looked up
 };
 
 } // namespace dt

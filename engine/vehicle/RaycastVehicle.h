@@ -54,6 +54,9 @@ public:
     // Velocity along the chassis' forward axis, m/s; negative when rolling backwards.
     float ForwardSpeed() const;
     bool WheelInContact(std::size_t wheel) const;
+    // How far the tyre slides: 0 while its grip holds, toward 1 the more the force it is asked
+    // for exceeds its grip (0 off the ground). From the last step.
+    float WheelSlip(std::size_t wheel) const;
     glm::vec3 WheelPosition(std::size_t wheel) const;   // world centre of the wheel
     glm::quat WheelRotation(std::size_t wheel) const;   // world, with steering and spin
     // Forget the suspension state; call after teleporting the chassis.

@@ -50,7 +50,17 @@ bool VehicleController::WheelGrounded(int wheel) const {
     return vehicle_ && wheel >= 0 && vehicle_->WheelInContact(static_cast<std::size_t>(wheel));
 }
 
-Rigidbody* VehicleController::Body() const { return GetComponent<Rigidbody>(); }
+float VehicleController::WheelSlip(int wheel) const {
+    return vehicle_ && wheel >= 0 ? vehicle_->WheelSlip(static_cast<std::size_t>(wheel)) : 0.0f;
+}
+
+Rigidbody* VehicleController::Body() const {
+    // Kept while it lives: the AI asks every step, and a look-up casts every component.
+    if (Rigidbody* rb = body_.Get(); rb && !rb->IsBeingDestroyed()) return rb;
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    body_ = rb;
+    return rb;
+}
 
 void VehicleController::OnCreate() {
     Rigidbody* rb = Body();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/vehicle/VehicleWheel.h"
@@ -46,6 +47,8 @@ public:
     float SteerAngle(int wheel) const;
     int WheelCount() const { return static_cast<int>(wheels.size()); }
     bool WheelGrounded(int wheel) const;
+    // 0 while wheel i grips, toward 1 as it slides (spinning, locked or skidding sideways).
+    float WheelSlip(int wheel) const;
     // Upright where it is (lifted by resetHeight), heading kept, at rest.
     void ResetVehicle();
     // Upright at `position` (lifted by resetHeight), facing `yawDegrees` (0 is +Z), at rest.
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<RaycastVehicle> vehicle_;
     BodyId chassis_ = 0;
     PhysicsSystem* system_ = nullptr;
+    mutable Ref<Rigidbody> body_;   // the chassis as last looked up
 };
 
 } // namespace dt

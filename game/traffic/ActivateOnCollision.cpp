@@ -27,7 +27,11 @@ bool IsCar(const SceneObject& o) { return o.CompareTag("Player") || o.CompareTag
 
 void ActivateOnCollision::Start() {
     hitClips = Resources::LoadAll<SoundClip>("HitClips");
-    if (!hitClips.empty()) aSource = Object().AddComponent<AudioSource>();
+    if (!hitClips.empty()) {
+        // A prop is heard from where it stands.
+        aSource = Object().AddComponent<AudioSource>();
+        aSource->spatial = true;
+    }
     if (!rBody) rBody = GetComponent<Rigidbody>();
     auto* sphere = Object().AddComponent<SphereCollider>();
     sphere->isTrigger = true;

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the audio system's voices on an OpenAL device. Each voice is one OpenAL source on a
-// buffer shared by every voice of the same clip. Voices are not placed in space: the game's
-// sounds (its own car, the city, the HUD) are heard as they are mixed.
+// buffer shared by every voice of the same clip. Voices of spatial sources are placed in the world
+// with the audio system's distance model; the rest (the player's car, music, the HUD) sit at the
+// listener and are heard as they are mixed.
 #include "engine/audio/AudioSystem.h"
 
 #include <memory>

@@ -228,7 +228,8 @@ ColliderId PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int c
 }
 
 void PhysicsWorld::Impl::CollectTriggerEvents() {
-    std::set<std::pair<ColliderId, ColliderId>> now;
+    std::vector<Pair>& now = foundOverlaps;
+    now.clear();
     btManifoldArray manifolds;
     for (Collider* c : triggers) {
         const ColliderId id = c->id;
@@ -250,13 +251,15 @@ void PhysicsWorld::Impl::CollectTriggerEvents() {
                     ColliderId oc = ColliderOf(other, ghostIs0 ? pt.m_index1 : pt.m_index0);
                     Collider* o = FindCollider(oc);
                     if (!o || o->desc.trigger || o->body == c->body) continue;
-                    now.insert({id, oc});
+                    now.push_back({id, oc});
                     break;
                 }
             }
         }
     }
-    // Walk both sorted sets together: new pairs enter, kept pairs stay, lost pairs exit.
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    // Walk both sorted lists together: new pairs enter, kept pairs stay, lost pairs exit.
     auto a = overlaps.begin();
     auto n = now.begin();
     while (a != overlaps.end() || n != now.end()) {
@@ -272,11 +275,13 @@ void PhysicsWorld::Impl::CollectTriggerEvents() {
             ++n;
         }
     }
-    overlaps = std::move(now);
+    overlaps.swap(now);
 }
 
 void PhysicsWorld::Impl::CollectContactEvents() {
-    std::set<std::pair<ColliderId, ColliderId>> now;
+    // Every touching point of two solid colliders, in the dispatcher's manifold order.
+    std::vector<Touch>& found = foundTouches;
+    found.clear();
     int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(i);
@@ -289,32 +294,55 @@ void PhysicsWorld::Impl::CollectContactEvents() {
             ColliderId a = ColliderOf(o0, pt.m_index0);
             ColliderId b = ColliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
-            auto key = std::minmax(a, b);
-            if (!now.insert({key.first, key.second}).second) continue;
-            if (touching.count({key.first, key.second})) continue;
-            ContactEvent e;
-            e.a = a;
-            e.b = b;
-            e.point = FromBt(pt.getPositionWorldOnB());
-            e.normal = FromBt(pt.m_normalWorldOnB);
-            // The solver has already stopped the bodies; report how fast they were closing.
-            auto before = [this](const btCollisionObject* o) {
-                if (o->getUserIndex() != TagBody) return btVector3(0, 0, 0);
-                return static_cast<const Body*>(o->getUserPointer())->preStepVelocity;
-            };
-            e.relativeVelocity = FromBt(before(o0) - before(o1));
-            contactEvents.push_back(e);
+            const auto key = std::minmax(a, b);
+            found.push_back({{key.first, key.second}, static_cast<std::uint32_t>(found.size()), mf, k});
         }
     }
-    touching = std::move(now);
+    // The first point of each pair stands for it; pairs that were not touching after the last
+    // step are reported, in the order of those first points.
+    auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key || (x.key == y.key && x.order < y.order); };
+    std::sort(found.begin(), found.end(), byKey);
+    found.erase(std::unique(found.begin(), found.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                found.end());
+    const std::size_t pairs = found.size();
+    auto last = touching.begin();
+    for (std::size_t i = 0; i < pairs; ++i) {
+        while (last != touching.end() && *last < found[i].key) ++last;
+        if (last == touching.end() || *last != found[i].key) {
+            const Touch fresh = found[i];
+            found.push_back(fresh);
+        }
+    }
+    std::sort(found.begin() + static_cast<std::ptrdiff_t>(pairs), found.end(),
+              [](const Touch& x, const Touch& y) { return x.order < y.order; });
+    for (std::size_t i = pairs; i < found.size(); ++i) {
+        const btPersistentManifold* mf = found[i].mf;
+        const btCollisionObject* o0 = mf->getBody0();
+        const btCollisionObject* o1 = mf->getBody1();
+        const btManifoldPoint& pt = mf->getContactPoint(found[i].point);
+        ContactEvent e;
+        e.a = ColliderOf(o0, pt.m_index0);
+        e.b = ColliderOf(o1, pt.m_index1);
+        e.point = FromBt(pt.getPositionWorldOnB());
+        e.normal = FromBt(pt.m_normalWorldOnB);
+        // The solver has already stopped the bodies; report how fast they were closing.
+        auto before = [](const btCollisionObject* o) {
+            if (o->getUserIndex() != TagBody) return btVector3(0, 0, 0);
+            return static_cast<const Body*>(o->getUserPointer())->preStepVelocity;
+        };
+        e.relativeVelocity = FromBt(before(o0) - before(o1));
+        for (int j = 0; j < mf->getNumContacts(); ++j)
+            if (mf->getContactPoint(j).getDistance() <= 0.001f) e.impulse += mf->getContactPoint(j).getAppliedImpulse();
+        if (!std::isfinite(e.impulse) || e.impulse < 0.0f) e.impulse = 0.0f;
+        contactEvents.push_back(e);
+    }
+    touching.clear();
+    for (std::size_t i = 0; i < pairs; ++i) touching.push_back(found[i].key);
 }
 
 void PhysicsWorld::Impl::ForgetCollider(ColliderId id) {
-    auto drop = [id](std::set<std::pair<ColliderId, ColliderId>>& s) {
-        for (auto it = s.begin(); it != s.end();) {
-            if (it->first == id || it->second == id) it = s.erase(it);
-            else ++it;
-        }
+    auto drop = [id](std::vector<Pair>& s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [id](const Pair& p) { return p.first == id || p.second == id; }), s.end());
     };
     drop(overlaps);
     drop(touching);

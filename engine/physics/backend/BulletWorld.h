@@ -3,9 +3,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,8 +73,8 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     btEmptyShape emptyShape;
 
-    std::map<BodyId, std::unique_ptr<Body>> bodies;
-    std::map<ColliderId, std::unique_ptr<Collider>> colliders;
+    std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
+    std::unordered_map<ColliderId, std::unique_ptr<Collider>> colliders;
     std::vector<Collider*> triggers;         // every trigger collider
     std::vector<Collider*> movingTriggers;   // those carried by a moving body, placed every step
     std::vector<Body*> rigidBodies;          // bodies with a Bullet rigid body
@@ -83,8 +82,18 @@ struct PhysicsWorld::Impl {
     std::uint64_t steps = 0;
 
     // (trigger, other) pairs overlapping after the last step; (low, high) solid pairs touching.
-    std::set<std::pair<ColliderId, ColliderId>> overlaps;
-    std::set<std::pair<ColliderId, ColliderId>> touching;
+    // Both sorted, without repeats; the `found` lists are this step's, kept for their room.
+    using Pair = std::pair<ColliderId, ColliderId>;
+    std::vector<Pair> overlaps;
+    std::vector<Pair> touching;
+    std::vector<Pair> foundOverlaps;
+    struct Touch {
+        Pair key;
+        std::uint32_t order;             // the first contact point of the pair this step, in
+        const btPersistentManifold* mf;  // the dispatcher's manifold order
+        int point;
+    };
+    std::vector<Touch> foundTouches;
     std::vector<TriggerEvent> triggerEvents;
     std::vector<ContactEvent> contactEvents;
 

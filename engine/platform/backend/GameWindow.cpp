@@ -246,8 +246,6 @@ int RunGameWindow(const GameWindowOptions& options, std::ostream& out, std::ostr
             engine.Frame(delta);
             if (tap.afterFrame) tap.afterFrame();
             frameSeconds += std::chrono::duration<double>(Clock::now() - now).count();
-            if (const Camera* main = Camera::Main().Get(); main && audio.Output())
-                audio.Output()->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
             ++frames;
             drawCalls += renderer->Stats().drawCalls;
 

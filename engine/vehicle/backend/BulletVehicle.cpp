@@ -179,18 +179,38 @@ bool RaycastVehicle::WheelInContact(std::size_t wheel) const {
     return m.vehicle->getWheelInfo(static_cast<int>(wheel)).m_raycastInfo.m_isInContact;
 }
 
+float RaycastVehicle::WheelSlip(std::size_t wheel) const {
+    const Impl& m = *impl_;
+    if (!m.vehicle || wheel >= m.wheels.size()) return 0.0f;
+    const btWheelInfo& info = m.vehicle->getWheelInfo(static_cast<int>(wheel));
+    if (!info.m_raycastInfo.m_isInContact) return 0.0f;
+    // Bullet scales a sliding wheel's impulse by grip over demand (1 while it grips).
+    const float grip = info.m_skidInfo;
+    return Finite(grip) ? std::clamp(1.0f - grip, 0.0f, 1.0f) : 0.0f;
+}
+
+namespace {
+// Bullet's wheel transform update also clears the wheel's ground contact until the next step;
+// placing the drawn wheels must not make the car read as airborne.
+btTransform WheelTransform(btRaycastVehicle& vehicle, int wheel) {
+    btWheelInfo& info = vehicle.getWheelInfo(wheel);
+    const bool contact = info.m_raycastInfo.m_isInContact;
+    vehicle.updateWheelTransform(wheel, false);
+    info.m_raycastInfo.m_isInContact = contact;
+    return info.m_worldTransform;
+}
+} // namespace
+
 glm::vec3 RaycastVehicle::WheelPosition(std::size_t wheel) const {
     const Impl& m = *impl_;
     if (!m.vehicle || wheel >= m.wheels.size()) return glm::vec3(0.0f);
-    m.vehicle->updateWheelTransform(static_cast<int>(wheel), false);
-    return FromBt(m.vehicle->getWheelInfo(static_cast<int>(wheel)).m_worldTransform.getOrigin());
+    return FromBt(WheelTransform(*m.vehicle, static_cast<int>(wheel)).getOrigin());
 }
 
 glm::quat RaycastVehicle::WheelRotation(std::size_t wheel) const {
     const Impl& m = *impl_;
     if (!m.vehicle || wheel >= m.wheels.size()) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    m.vehicle->updateWheelTransform(static_cast<int>(wheel), false);
-    return FromBt(m.vehicle->getWheelInfo(static_cast<int>(wheel)).m_worldTransform.getRotation());
+    return FromBt(WheelTransform(*m.vehicle, static_cast<int>(wheel)).getRotation());
 }
 
 void RaycastVehicle::ResetSuspension() {

@@ -16,7 +16,7 @@ TEST(ResourcesTest, LoadAllDecodesAFolderInNameOrderAndRefusesEscapes) {
     auto pickup = Resources::Load<SoundClip>("Sounds/pickup");
     ASSERT_TRUE(pickup);
     EXPECT_EQ(pickup->Name(), "pickup");
-    EXPECT_NEAR(pickup->Length(), 0.35f, 0.01f);
+    EXPECT_NEAR(pickup->Length(), 0.5f, 0.01f);
     EXPECT_EQ(pickup.get(), clips[0]->Name() == "pickup" ? clips[0].get() : pickup.get());   // cached
     std::string error;
     EXPECT_FALSE(SoundClip::LoadAsset("../scenes/Sandbox", error));

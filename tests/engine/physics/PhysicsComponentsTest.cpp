@@ -215,6 +215,47 @@ TEST_F(PhysicsComponentsTest, ChildCollidersJoinTheParentsBody) {
     EXPECT_EQ(LogOn("Cart").Count("collision:Ground:Untagged:static"), 1);
 }
 
+// Static colliders are re-placed only when something tells the physics: their own transform, an
+// ancestor's, or edited fields. Each case is checked by a ray straight down on the box's spot.
+TEST_F(PhysicsComponentsTest, StaticCollidersFollowMovesOfThemselvesAndTheirParentsAndEditedFields) {
+    LoadScene(std::string("[") + kGround + R"(,
+      {"name": "A", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "B", "position": [10, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "C", "position": [20, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "P", "position": [30, 0, 0], "children": [
+        {"name": "D", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]}
+    ])");
+    auto topAt = [](float x, float z) {
+        auto hit = Physics::Raycast({x, 50, z}, {0, -1, 0}, 100.0f);
+        return hit ? hit->point.y : -1.0f;
+    };
+    Steps(1);
+    EXPECT_NEAR(topAt(20, 0), 2.0f, 0.01f);
+    EXPECT_NEAR(topAt(30, 0), 2.0f, 0.01f);
+
+    // B leaves the world from the middle of the list; the colliders after it still follow.
+    Find("B")->SetActive(false);
+    Find("C")->GetTransform().SetPosition({20, 1, 40});
+    Find("P")->GetTransform().SetPosition({30, 3, 0});
+    Steps(1);
+    EXPECT_NEAR(topAt(10, 0), 0.0f, 0.01f);
+    EXPECT_NEAR(topAt(20, 0), 0.0f, 0.01f);
+    EXPECT_NEAR(topAt(20, 40), 2.0f, 0.01f);
+    EXPECT_NEAR(topAt(30, 0), 5.0f, 0.01f);
+
+    // A size written into the field takes effect once the edit is announced, as a "set" step does.
+    auto* a = Find("A")->GetComponent<BoxCollider>();
+    a->size = {2, 6, 2};
+    a->FieldsEdited();
+    Steps(1);
+    EXPECT_NEAR(topAt(0, 0), 4.0f, 0.01f);
+
+    // Back in the world, B is where it was.
+    Find("B")->SetActive(true);
+    Steps(1);
+    EXPECT_NEAR(topAt(10, 0), 2.0f, 0.01f);
+}
+
 TEST_F(PhysicsComponentsTest, BadSizeLogsOneErrorAndTheRestRuns) {
     LoadScene(std::string("[") + kGround + R"(,
       {"name": "Flat", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 0, 1]}]},
