@@ -23,6 +23,8 @@ def generators(make_sprites, tmp):
         ([py, os.path.join(TOOLS, "make_levels.py"), "--out", tmp], ["scenes", "templates"], "python3 tools/make_levels.py"),
         ([py, os.path.join(TOOLS, "synth_sounds.py"), "--out", os.path.join(tmp, "Resources")],
          ["Resources/Sounds", "Resources/HitClips", "Resources/Music"], "python3 tools/synth_sounds.py"),
+        ([py, os.path.join(TOOLS, "make_textures.py"), "--out", os.path.join(tmp, "Resources", "Textures")],
+         ["Resources/Textures"], "python3 tools/make_textures.py"),
         ([py, os.path.join(TOOLS, "meshes", "make_meshes.py"), "--out", os.path.join(tmp, "Resources")],
          ["Resources/Models"], "python3 tools/meshes/make_meshes.py"),
         ([make_sprites, os.path.join(tmp, "Resources", "Sprites")], ["Resources/Sprites"],

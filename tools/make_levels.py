@@ -25,6 +25,9 @@ import copy
 import json
 import math
 import os
+import random
+
+import make_textures   # tools/make_textures.py: the façade atlas's layout
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
@@ -110,6 +113,32 @@ GRASS = (0.36, 0.55, 0.32, 1)
 HARBOUR = (-60.0, 60.0, 150.0, 195.0)   # x from, x to, z from, z to: the harbour basin north of the roads
 SEABED = -8.0                           # height of the basin floor (m); the land is at 0
 WATER = -1.0                            # height of the water surface in the basin
+SEED = 17                               # the city's look (façade styles, roof details, trees) comes from it
+PARK_BLOCK = (-1, -1)                   # the block (as in the loops below) that is a park, not buildings
+LAND_EDGE = 220.0                       # the land's collider ends here; fields go on beyond, to the fog
+
+# The façade atlas as tools/make_textures.py draws it: bands of floors, one style each.
+FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = make_textures.STYLES, make_textures.FLOORS, make_textures.FLOOR_METRES
+TEX = "Textures/"
+
+
+def textured(kind, texture, size, center=(0, 0, 0), color=(1, 1, 1, 1), tiling=None, uv_offset=None, **more):
+    """A MeshRenderer with one of the city's textures (assets/Resources/Textures/<texture>.png)."""
+    extra = {"texture": f"{TEX}{texture}"}
+    if tiling:
+        extra["tiling"] = [round(t, 6) for t in tiling]
+    if uv_offset:
+        extra["uvOffset"] = [round(t, 6) for t in uv_offset]
+    return mesh(kind, color, r3(size), r3(center), **extra, **more)
+
+
+def facade_uv(style, floors):
+    """tiling and uvOffset that show the lowest `floors` floors (shop floor included) of façade
+    `style` on a box side. A side's picture runs from its top down (v 0 to 1, times the tiling),
+    style k's band ends (k + 1) / STYLES down the atlas, and the renderer counts uvOffset upward,
+    so the offset is minus the distance down to where the side's top floor begins."""
+    scale = floors / (FACADE_FLOORS * FACADE_STYLES)
+    return (1, scale), (0, scale - (style + 1) / FACADE_STYLES)
 
 
 TILE = 40.0   # land colliders are tiles of at most this size: a ray on a huge box loses precision
@@ -131,56 +160,113 @@ def land(name, x0, x1, z0, z1):
     tiles = [obj(f"Tile{i}", [comp("BoxCollider", size=[tx1 - tx0, -SEABED, tz1 - tz0])],
                  position=((tx0 + tx1) / 2 - cx, SEABED / 2, (tz0 + tz1) / 2 - cz))
              for i, ((tx0, tx1), (tz0, tz1)) in enumerate((x, z) for x in spans(x0, x1, edges) for z in spans(z0, z1, edges))]
-    return obj(name, [mesh("Box", GRASS, size, center=[0, SEABED / 2, 0])], tiles, position=(cx, 0, cz))
+    return obj(name, [textured("Box", "Grass", size, (0, SEABED / 2, 0), tiling=(size[0] / 10, size[2] / 10))],
+               tiles, position=(cx, 0, cz))
+
+
+ASPHALT_Y = 0.03   # top of the junction patches and crossings, over the two roads that meet there
+
+
+def roads():
+    """Every road is one textured box (edge lines and the dashed centre line are in the picture,
+    8 m of road to a repeat); roads along X are the same box turned, so the picture runs along
+    them. Each junction is one patch over the crossing lines with a zebra on each arm drawn in
+    (tools/make_textures.py draws it JUNCTION_SPAN across)."""
+    extent = (GRID + 0.5) * BLOCK * 2
+    out, marks = [], []
+    for i in range(-GRID, GRID + 1):
+        c = i * BLOCK
+        out.append(obj(f"RoadZ{i + GRID}", [textured("Box", "Road", (ROAD, 0.02, extent), tiling=(1, extent / 8))],
+                       position=(c, 0.01, 0)))
+        out.append(obj(f"RoadX{i + GRID}", [textured("Box", "Road", (ROAD, 0.02, extent), tiling=(1, extent / 8))],
+                       position=(0, 0.012, c), rotation=(0, 90, 0)))
+    # The patch reaches past the zebras; its corners lie under the pavements.
+    span = JUNCTION_SPAN
+    for i in range(-GRID, GRID + 1):
+        for j in range(-GRID, GRID + 1):
+            marks.append(obj(f"Junction{i + GRID}_{j + GRID}", [textured("Box", "Junction", (span, 0.02, span))],
+                             position=(i * BLOCK, ASPHALT_Y - 0.01, j * BLOCK)))
+    return obj("Roads", children=out), obj("Markings", children=marks)
+
+
+CROSSING = 3.0    # length of a zebra crossing along the road (m), 1 m out from the junction
+JUNCTION_SPAN = ROAD + 2 * (CROSSING + 1)   # the junction patch with its zebras (m)
+TINTS = [(1, 1, 1, 1), (1, 0.96, 0.9, 1), (0.93, 0.96, 1, 1), (1, 0.93, 0.88, 1), (0.95, 1, 0.95, 1)]
+CONCRETE, STEEL, DARK = (0.68, 0.67, 0.64, 1), (0.55, 0.57, 0.6, 1), (0.2, 0.2, 0.22, 1)
+
+
+def roof_details(rng, style, w, tall):
+    """Roof clutter from the seed, as renderers on the roof slab (whose top is 0.25 above its
+    centre): a stair hut, air-conditioning units, a water tank on the older styles, a railing
+    round the edge of the tall ones. Each is an instance to draw, so a roof gets few."""
+    top = 0.25
+    out = []
+    corner = lambda: (rng.choice((-1, 1)) * (w / 2 - 2.2), rng.choice((-1, 1)) * (w / 2 - 2.2))
+    if rng.random() < 0.6:
+        x, z = corner()
+        out.append(mesh("Box", CONCRETE, (2.2, 2.6, 2.6), r3((x, top + 1.3, z))))
+    for _ in range(rng.randint(1, 2)):
+        out.append(mesh("Box", (0.8, 0.8, 0.78, 1), (1.2, 0.8, 1.5),
+                        r3((rng.uniform(-w / 4, w / 4), top + 0.4, rng.uniform(-w / 4, w / 4)))))
+    if style in (0, 1, 4) and rng.random() < 0.7:
+        x, z = corner()
+        out.append(mesh("Cylinder", (0.5, 0.36, 0.24, 1), (2.2, 1.3, 2.2), r3((-x, top + 2.0, -z))))
+        out.append(mesh("Box", DARK, (1.6, 0.7, 1.6), r3((-x, top + 0.35, -z))))
+    if tall:
+        e = w / 2 + 0.1
+        out += [mesh("Box", STEEL, (w + 0.3, 0.08, 0.08), (0, top + 1.0, z)) for z in (-e, e)]
+        out += [mesh("Box", STEEL, (0.08, 0.08, w + 0.3), (x, top + 1.0, 0)) for x in (-e, e)]
+    return out
+
+
+def building(name, rng, w, h, position, index):
+    """A block of flats or offices: a façade style from the seed (glass on the tall ones), its
+    shops at street level, a roof with a parapet and roof details. The collider is the box."""
+    floors = int(round(h / FLOOR_HEIGHT))
+    style = rng.choice((2, 5, 3)) if floors >= 8 else rng.choice((0, 1, 3, 4, 5, 0, 1, 4))
+    tiling, offset = facade_uv(style, floors)
+    tint = TINTS[index % len(TINTS)]
+    roof = obj("Roof", [textured("Box", "Roofs", (w + 0.4, 0.5, w + 0.4), color=tint)] + roof_details(rng, style, w, floors >= 8),
+               position=(0, h / 2 + 0.25, 0))
+    return obj(name, [textured("Box", "Facades", (w, h, w), color=tint, tiling=tiling, uv_offset=offset),
+                      comp("BoxCollider", size=[w, h, w])], [roof], position=r3(position))
 
 
 @template("City")
 def city():
     hx0, hx1, hz0, hz1 = HARBOUR
+    e = LAND_EDGE
     children = [
         # The ground is land on a seabed: slabs everywhere but the harbour, whose floor is the seabed.
         obj("Ground", [comp("PlaneCollider"), mesh("Plane", (0.16, 0.3, 0.32, 1), (hx1 - hx0, 1, hz1 - hz0))],
             position=((hx0 + hx1) / 2, SEABED, (hz0 + hz1) / 2)),
-        obj("Land", children=[land("South", -220, 220, -220, hz0), land("West", -220, hx0, hz0, 220),
-                              land("East", hx1, 220, hz0, 220), land("North", hx0, hx1, hz1, 220)]),
+        obj("Land", children=[land("South", -e, e, -e, hz0), land("West", -e, hx0, hz0, e),
+                              land("East", hx1, e, hz0, e), land("North", hx0, hx1, hz1, e)]),
         instance("$Waterfront"),
         obj("Sun", [comp("Light", color=[1, 0.95, 0.85, 1], intensity=1.1)], rotation=(50, 30, 0)),
     ]
-    roads, marks, blocks = [], [], []
-    extent = (GRID + 0.5) * BLOCK * 2
-    for i in range(-GRID, GRID + 1):
-        c = i * BLOCK
-        roads.append(obj(f"RoadZ{i + GRID}", [mesh("Box", (0.22, 0.22, 0.24, 1), (ROAD, 0.02, extent))], position=(c, 0.01, 0)))
-        roads.append(obj(f"RoadX{i + GRID}", [mesh("Box", (0.22, 0.22, 0.24, 1), (extent, 0.02, ROAD))], position=(0, 0.012, c)))
-        # Dashed centre lines: one object per road with a long row of dashes drawn as boxes.
-        dash_z = [obj(f"Dash{k}", [mesh("Box", (0.95, 0.95, 0.9, 1), (0.25, 0.02, 3))], position=(c, 0.03, -extent / 2 + 4 + k * 8))
-                  for k in range(int(extent / 8))]
-        dash_x = [obj(f"Dash{k}", [mesh("Box", (0.95, 0.95, 0.9, 1), (3, 0.02, 0.25))], position=(-extent / 2 + 4 + k * 8, 0.031, c))
-                  for k in range(int(extent / 8))]
-        marks.append(obj(f"MarksZ{i + GRID}", children=dash_z))
-        marks.append(obj(f"MarksX{i + GRID}", children=dash_x))
-    palette = [(0.78, 0.74, 0.68, 1), (0.62, 0.66, 0.74, 1), (0.85, 0.62, 0.45, 1), (0.55, 0.6, 0.55, 1),
-               (0.9, 0.86, 0.78, 1), (0.48, 0.52, 0.62, 1)]
+    rng = random.Random(SEED)
+    blocks = []
     n = 0
     for bx in range(-GRID, GRID):
         for bz in range(-GRID, GRID):
             cx, cz = (bx + 0.5) * BLOCK, (bz + 0.5) * BLOCK
             inner = BLOCK - ROAD - 4
-            # The block's pavement and four buildings of varied height.
-            blocks.append(obj(f"Pavement{n}", [mesh("Box", (0.7, 0.7, 0.68, 1), (BLOCK - ROAD, 0.15, BLOCK - ROAD))],
+            # The block's pavement (its kerb is in the picture) and four buildings of varied height.
+            blocks.append(obj(f"Pavement{n}", [textured("Box", "Pavement", (BLOCK - ROAD, 0.15, BLOCK - ROAD))],
                               position=(cx, 0.075, cz)))
-            for q, (ox, oz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
-                h = 6 + ((bx * 7 + bz * 13 + q * 5) % 9) * 3
-                w = inner / 2 - 4   # alleys between the buildings lead to a small square
-                colour = palette[(bx * 3 + bz * 5 + q) % len(palette)]
-                px, pz = cx + ox * inner / 4, cz + oz * inner / 4
-                blocks.append(obj(f"Building{n}_{q}",
-                                  [mesh("Box", colour, (w, h, w)), comp("BoxCollider", size=[w, h, w])],
-                                  position=(px, h / 2, pz)))
+            if (bx, bz) != PARK_BLOCK:
+                for q, (ox, oz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
+                    h = 6 + ((bx * 7 + bz * 13 + q * 5) % 9) * 3
+                    w = inner / 2 - 4   # alleys between the buildings lead to a small square
+                    blocks.append(building(f"Building{n}_{q}", rng, w, h,
+                                           (cx + ox * inner / 4, h / 2, cz + oz * inner / 4), bx * 3 + bz * 5 + q))
             n += 1
-    children.append(obj("Roads", children=roads))
-    children.append(obj("Markings", children=marks))
+    children += list(roads())
     children.append(obj("Blocks", children=blocks))
+    children += [instance("$Park", position=((PARK_BLOCK[0] + 0.5) * BLOCK, 0, (PARK_BLOCK[1] + 0.5) * BLOCK)),
+                 instance("$StreetFurniture"), instance("$TrafficLights"), instance("$ParkedCars"),
+                 instance("$Outskirts")]
     return obj("City", [comp("RoadLanes", lanes=lanes())], children)
 
 
@@ -193,6 +279,253 @@ def lanes():
         out += [[c + 3, 0, -end], [c + 3, 0, end], [c - 3, 0, end], [c - 3, 0, -end]]      # +Z, then -Z
         out += [[-end, 0, c - 3], [end, 0, c - 3], [end, 0, c + 3], [-end, 0, c + 3]]      # +X, then -X
     return out
+
+
+# ----------------------------------------------------------------------------- street furniture
+
+STONE, SAND, WOOD, WOOD_DARK = (0.7, 0.69, 0.66, 1), (0.82, 0.75, 0.6, 1), (0.55, 0.35, 0.2, 1), (0.45, 0.3, 0.18, 1)
+WHITE, GLASS = (0.95, 0.95, 0.95, 1), (0.35, 0.5, 0.62, 1)
+TREES = ["TreeRound", "TreeConifer", "TreePoplar", "TreeRound"]   # models, in turn
+AUTUMN = 2   # the props atlas's row with autumn leaves: every fifth tree
+# Furniture stands 3.3 m in from the kerb (this far from a block's centre), in line with the
+# buildings' fronts: the strip along the kerb stays free for the people waiting for a taxi, and
+# for cars that mount the pavement.
+FURNITURE_SIDE = BLOCK / 2 - ROAD / 2 - 3.3
+
+
+def tree(name, position, index, scale=1.0):
+    """One of the tree models in turn (every fifth in autumn colours), turned a little
+    differently each time; the trunk stops cars."""
+    s = round(scale, 3)
+    return obj(name, [model(TREES[index % len(TREES)], atlas="Props", row=AUTUMN if index % 5 == 4 else 0, size=[s, s, s]),
+                      comp("BoxCollider", center=r3((0, 1.4 * s, 0)), size=r3((0.4 * s, 2.8 * s, 0.4 * s)))],
+               position=r3(position), rotation=(0, (index * 37) % 360, 0))
+
+
+def street_lamp(name, position, yaw, height=6.0):
+    """A lamp post whose arm reaches over its +Z, with a glowing lamp; `height` scales the model
+    (6 m tall)."""
+    k = round(height / 6.0, 3)
+    return obj(name, [model("StreetLamp", atlas="Props", size=[k, k, k]),
+                      model("StreetLampGlow", atlas="Props", size=[k, k, k], unlit=True),
+                      comp("BoxCollider", center=r3((0, height / 2, 0)), size=r3((0.25, height, 0.25)))],
+               position=r3(position), rotation=(0, round(yaw % 360, 3), 0))
+
+
+def bench(name, position, yaw):
+    """A bench whose seat faces its +Z, standing on `position`."""
+    return obj(name, [model("Bench", atlas="Props", center=[0, 0.45, 0]),
+                      comp("BoxCollider", center=[0, 0.45, 0], size=[1.8, 0.9, 0.6])],
+               position=r3(position), rotation=(0, yaw % 360, 0))
+
+
+def litter_bin(name, position):
+    return obj(name, [model("Bin", atlas="Props", center=[0, 0.5, 0]),
+                      comp("BoxCollider", center=[0, 0.5, 0], size=[0.6, 1.0, 0.6])], position=r3(position))
+
+
+def signal_positions():
+    """(junction, approach, pole position, facing yaw) of every signal head: the junctions on the
+    two central roads (which the traffic rings cross without turning), one head on the kerb to
+    the right of each approach, just before its zebra, facing the cars that come."""
+    out = []
+    far = ROAD / 2 + CROSSING + 1.5
+    near = ROAD / 2 + 3.0   # in line with the street lamps, clear of the strip along the kerb
+    junctions = sorted({(0, j) for j in range(-GRID, GRID + 1)} | {(i, 0) for i in range(-GRID, GRID + 1)})
+    park = ((PARK_BLOCK[0] + 0.5) * BLOCK, (PARK_BLOCK[1] + 0.5) * BLOCK)
+    for i, j in junctions:
+        x, z = i * BLOCK, j * BLOCK
+        # Approach from the south (heading +Z), north, west (heading +X), east.
+        for name, (di, dj), (sx, sz), yaw in (("S", (0, -1), (1, -1), 180), ("N", (0, 1), (-1, 1), 0),
+                                              ("W", (-1, 0), (-1, -1), 270), ("E", (1, 0), (1, 1), 90)):
+            if abs(i + di) > GRID or abs(j + dj) > GRID:
+                continue
+            across = near
+            # By the park the pole stands outside the hedge, near the kerb.
+            if abs(x + sx * far - park[0]) < BLOCK / 2 and abs(z + sz * far - park[1]) < BLOCK / 2:
+                across = ROAD / 2 + 1.0
+            px, pz = (sx * across, sz * far) if name in ("S", "N") else (sx * far, sz * across)
+            out.append(((i, j), name, (x + px, z + pz), yaw))
+    return out
+
+
+def near_any(p, points, distance):
+    return any(math.hypot(p[0] - q[0], p[1] - q[1]) < distance for q in points)
+
+
+def prop_spots():
+    return [(o["position"][0], o["position"][2]) for o in props()["children"]]
+
+
+@template("StreetFurniture")
+def street_furniture():
+    """A tree in the alley in the middle of every side of every block, and a street lamp near one
+    end, clear of the signal poles and the props."""
+    keep_clear = [p for _, _, p, _ in signal_positions()] + prop_spots()
+    out = []
+    for bx in range(-GRID, GRID):
+        for bz in range(-GRID, GRID):
+            cx, cz = (bx + 0.5) * BLOCK, (bz + 0.5) * BLOCK
+            for side, (dx, dz) in enumerate(((0, -1), (1, 0), (0, 1), (-1, 0))):
+                for kind, along in (("Lamp", 11.5 if side % 2 else -11.5), ("Tree", 0.0)):
+                    x = cx + dx * FURNITURE_SIDE - dz * along
+                    z = cz + dz * FURNITURE_SIDE + dx * along
+                    if near_any((x, z), keep_clear, 3.0):
+                        continue
+                    name = f"{kind}{len(out)}"
+                    out.append(street_lamp(name, (x, PAVEMENT, z), yaw_of(dx, dz)) if kind == "Lamp"
+                               else tree(name, (x, PAVEMENT, z), len(out)))
+    return obj("StreetFurniture", children=out)
+
+
+@template("SignalHead")
+def signal_head():
+    """A traffic signal on its post, facing +Z: the post model and its three lamps (red over amber
+    over green), which the TrafficLight colours."""
+    lamp = lambda name, y: obj(name, [model("TrafficLamp", atlas="Props", unlit=True, color=[0.1, 0.1, 0.11, 1])],
+                               position=(0, y, 0.19))
+    return obj("SignalHead", [
+        model("TrafficLight", atlas="Props"),
+        comp("BoxCollider", center=[0, 1.95, 0], size=[0.3, 3.9, 0.3]),
+        comp("TrafficLight", greenLamp="@./Green", amberLamp="@./Amber", redLamp="@./Red",
+             greenSeconds=SIGNAL_GREEN, amberSeconds=SIGNAL_AMBER, redSeconds=SIGNAL_GREEN + SIGNAL_AMBER),
+    ], [lamp("Red", 3.55), lamp("Amber", 3.2), lamp("Green", 2.85)])
+
+
+SIGNAL_GREEN, SIGNAL_AMBER = 9.0, 3.0
+
+
+@template("TrafficLights")
+def traffic_lights():
+    """The signal heads of the junctions on the central roads. A junction's two roads take turns
+    (the cross road's heads run half a cycle behind) and each junction starts a little later than
+    the one before, so the greens ripple outwards from the centre."""
+    half = SIGNAL_GREEN + SIGNAL_AMBER
+    heads = []
+    for (i, j), name, (x, z), yaw in signal_positions():
+        offset = (half if name in ("W", "E") else 0.0) + 2.0 * (abs(i) + abs(j))
+        heads.append(instance("$SignalHead", f"Signal{i + GRID}_{j + GRID}{name}", {":TrafficLight.offsetSeconds": offset},
+                              position=(x, PAVEMENT, z), rotation=(0, yaw, 0)))
+    return obj("TrafficLights", children=heads)
+
+
+PARKED_PAINTS = ["red", "blue", "white", "black", "silver", "green", "yellow"]
+
+
+def parked_car(name, position, yaw, paint):
+    """A sedan at the kerb: the traffic's model and wheels, a static box collider, no engine."""
+    s = CARS["AICarSedan"]
+    bw, bh, bl, by = s["body"]
+    _, ch, _, cy, _ = s["cabin"]
+    wx, wz, wr = s["wheel"]
+    wheels = [obj(f"Wheel{k}", [wheel_model(wr)], position=(x, wr, z))
+              for k, (x, z) in enumerate(((-wx, wz), (wx, wz), (-wx, -wz), (wx, -wz)))]
+    bottom, top = by - bh / 2, cy + ch / 2
+    return obj(name, [model(s["model"], row=PAINT_ROWS[paint]),
+                      comp("BoxCollider", center=[0, round((bottom + top) / 2, 3), 0], size=[bw, round(top - bottom, 3), bl])],
+               wheels, position=r3(position), rotation=(0, yaw, 0))
+
+
+PARKED_OFFSET = ROAD / 2 - 0.95   # a parked car's centre from the road's centre line: its side at the kerb
+
+
+@template("ParkedCars")
+def parked_cars():
+    """Cars at the kerbs of the two central roads, which no traffic ring drives along: halfway
+    between junctions, on the side of the road where they face the way of its lane, never near a
+    taxi stop, a pick-up, a gate or the player's start."""
+    keep_clear = [kerb(s)[0] for order in TAXI_ORDERS for s in order] + [(0, -60)] + \
+        [(0, -20), (0, 40), (0, 20), (40, 60), (-40, 80), (-80, 40)] + [(x, z) for x, z, _ in
+                                                                       [(0, -30, 0), (0, 10, 0), (0, 50, 0), (-20, 80, 0), (-40, 100, 0)]]
+    rng = random.Random(SEED + 3)
+    out = []
+    for k in range(-GRID, GRID):
+        t = (k + 0.5) * BLOCK
+        for side in (1, -1):
+            shift = rng.uniform(-4, 4)
+            # Along Z at x = 0 (heading +Z on the east side), then along X at z = 0 (heading +X on the south side).
+            for p, yaw in (((side * PARKED_OFFSET, t + shift), 0 if side > 0 else 180),
+                           ((t + shift, -side * PARKED_OFFSET), 90 if side > 0 else 270)):
+                if near_any(p, keep_clear, 12.0) or rng.random() < 0.35:
+                    continue
+                out.append(parked_car(f"Parked{len(out)}", (p[0], 0, p[1]), yaw, PARKED_PAINTS[len(out) % len(PARKED_PAINTS)]))
+    return obj("ParkedCars", children=out)
+
+
+@template("Park")
+def park():
+    """The park that takes one block's place: a lawn inside a hedge, paths that cross at a
+    fountain, a pond, trees from the seed, benches, bins and lamps by the paths."""
+    rng = random.Random(SEED + 7)
+    lawn, top = 23.0, PAVEMENT + 0.1
+    half = lawn / 2
+    parts = [
+        obj("Lawn", [textured("Box", "Grass", (lawn, 0.1, lawn), (0, PAVEMENT + 0.05, 0), tiling=(3, 3))]),
+        obj("PathNS", [mesh("Box", SAND, (2.6, 0.02, lawn), (0, top + 0.01, 0))]),
+        obj("PathEW", [mesh("Box", SAND, (lawn, 0.02, 2.6), (0, top + 0.011, 0))]),
+        obj("Plaza", [mesh("Cylinder", SAND, (8, 0.012, 8), (0, top + 0.012, 0))]),
+        obj("Fountain", [mesh("Cylinder", STONE, (4.2, 0.3, 4.2), (0, top + 0.3, 0)),
+                         mesh("Cylinder", (0.3, 0.55, 0.75, 1), (3.8, 0.3, 3.8), (0, top + 0.32, 0)),
+                         mesh("Cylinder", STONE, (0.5, 0.8, 0.5), (0, top + 1.0, 0)),
+                         comp("BoxCollider", center=[0, top + 0.5, 0], size=[4.2, 1.0, 4.2])]),
+        obj("Pond", [mesh("Cylinder", STONE, (7.4, 0.02, 5.4), (6.5, top + 0.014, 6.5)),
+                     mesh("Cylinder", (0.22, 0.45, 0.62, 1), (7, 0.022, 5), (6.5, top + 0.016, 6.5))]),
+    ]
+    # The hedge round the lawn, open where the paths come in.
+    hedge = (0.2, 0.4, 0.18, 1)
+    piece = half - 1.6
+    for k, (sx, sz) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1))):
+        for n, ((x, z), size) in enumerate((((sx * (half - piece / 2), sz * half), (piece, 0.9, 0.7)),
+                                            ((sx * half, sz * (half - piece / 2)), (0.7, 0.9, piece)))):
+            parts.append(obj(f"Hedge{2 * k + n}", [mesh("Box", hedge, size, (0, top + 0.45, 0)),
+                                                    comp("BoxCollider", center=[0, top + 0.45, 0], size=list(size))],
+                             position=r3((x, 0, z))))
+    trees, tries = [], 0
+    while len(trees) < 14 and tries < 400:
+        tries += 1
+        x, z = rng.uniform(-half + 1.5, half - 1.5), rng.uniform(-half + 1.5, half - 1.5)
+        if abs(x) < 2.8 or abs(z) < 2.8 or math.hypot(x - 6.5, z - 6.5) < 5 or near_any((x, z), trees, 4.0):
+            continue
+        trees.append((x, z))
+    parts += [tree(f"Tree{k}", (x, top, z), k, rng.uniform(0.85, 1.25)) for k, (x, z) in enumerate(trees)]
+    for k, (x, z, yaw) in enumerate(((-2.3, -7.5, 90), (2.3, 7.5, 270), (-7.5, 2.3, 180), (7.5, -2.3, 0))):
+        parts.append(bench(f"Bench{k}", (x, top, z), yaw))
+    parts += [litter_bin("Bin0", (-2.3, top, -9.4)), litter_bin("Bin1", (-9.4, top, 2.3))]
+    parts += [street_lamp(f"Lamp{k}", (sx * 4.6, top, sz * 4.6), yaw_of(-sx, -sz), height=4.0)
+              for k, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
+    return obj("Park", children=parts)
+
+
+HILLS = 9     # round the horizon; each is a sphere of 768 triangles
+FAR = 900.0   # how far the fields go on past the land's edge (m); the fog has hidden them long before
+
+
+@template("Outskirts")
+def outskirts():
+    """Fields from the land's edge to the fog, low hills on the horizon, and a hedge with a
+    collider along the edge of the land, so that a car cannot drive off it into the void."""
+    e = LAND_EDGE
+    rng = random.Random(SEED + 11)
+    strips = [("North", (-FAR, FAR, e, FAR)), ("South", (-FAR, FAR, -FAR, -e)), ("West", (-FAR, -e, -e, e)),
+              ("East", (e, FAR, -e, e))]
+    out = []
+    for name, (x0, x1, z0, z1) in strips:
+        size = (x1 - x0, 1.0, z1 - z0)
+        out.append(obj(f"Fields{name}", [textured("Box", "Fields", size, tiling=(size[0] / 120, size[2] / 120))],
+                       position=r3(((x0 + x1) / 2, -0.5, (z0 + z1) / 2))))
+    for k in range(HILLS):
+        a = 2 * math.pi * k / HILLS + rng.uniform(-0.2, 0.2)
+        d = rng.uniform(270, 330)
+        w, h = rng.uniform(220, 330), rng.uniform(18, 36)
+        out.append(obj(f"Hill{k}", [mesh("Sphere", rng.choice(((0.3, 0.45, 0.28, 1), (0.34, 0.5, 0.3, 1), (0.28, 0.42, 0.3, 1))),
+                                         r3((w, h * 2, w * 0.6)))],
+                       position=r3((math.sin(a) * d, -h * 0.4, math.cos(a) * d)), rotation=(0, round(math.degrees(a), 2), 0)))
+    hedge = (0.22, 0.38, 0.2, 1)
+    for name, (x, z, sx, sz) in (("North", (0, e - 0.5, 2 * e, 1)), ("South", (0, -e + 0.5, 2 * e, 1)),
+                                 ("West", (-e + 0.5, 0, 1, 2 * e)), ("East", (e - 0.5, 0, 1, 2 * e))):
+        out.append(obj(f"Hedge{name}", [mesh("Box", hedge, (sx, 1.4, sz), (0, 0.7, 0)),
+                                        comp("BoxCollider", center=[0, 0.7, 0], size=[sx, 1.4, sz])], position=(x, 0, z)))
+    return obj("Outskirts", children=out)
 
 
 # ----------------------------------------------------------------------------- cars
@@ -784,6 +1117,20 @@ def pause_panel():
     ], active=False)
 
 
+def ghost(level):
+    """The best run's ghost car: the Ghost behaviour records each run and, in later runs, drives a
+    see-through copy of the player's car along the kept one."""
+    return obj("Ghost", [comp("Ghost", Key=f"ghost_{level}")])
+
+
+def finish_button():
+    """Free driving has no clock or goal: the pause panel's finish button closes the panel, ends
+    the drive and shows the end-of-game panel."""
+    return button("Finish", (0.5, 1), (0, -280), (280, 64),
+                  [call("@Game:PauseMenu", "Resume"), call("@Game:VRGame", "GameOver")], "FINISH",
+                  color=(0.75, 0.2, 0.2, 0.95), font=26)
+
+
 def pause_steering(controller):
     """The pause panel's steering switch (a level adds it as the panel's last child), calling the
     level's own controls operations on `controller` (e.g. "@Game:GameUIController")."""
@@ -1072,6 +1419,66 @@ def vehicle_camera():
     ], position=(0, 3.2, -67.5))
 
 
+PIER_X = -35.0   # the pier runs out into the basin from the quay here
+
+
+def railing(name, x0, z0, x1, z1):
+    """Posts every 3 m with two rails along a straight quay edge; its collider keeps cars off the
+    edge (the slipway is the way into the water)."""
+    length = math.hypot(x1 - x0, z1 - z0)
+    along_x = abs(x1 - x0) > abs(z1 - z0)
+    posts = int(length // 3)
+    parts = [mesh("Box", STEEL, (length, 0.07, 0.07) if along_x else (0.07, 0.07, length), (0, y, 0)) for y in (1.1, 0.65)]
+    for k in range(posts + 1):
+        t = -length / 2 + length * k / max(posts, 1)
+        parts.append(mesh("Box", STEEL, (0.08, 1.1, 0.08), r3((t, 0.55, 0) if along_x else (0, 0.55, t))))
+    size = [length, 1.2, 0.2] if along_x else [0.2, 1.2, length]
+    return obj(name, parts + [comp("BoxCollider", center=[0, 0.6, 0], size=size)],
+               position=r3(((x0 + x1) / 2, 0.3, (z0 + z1) / 2)))
+
+
+def boat(name, position, yaw, colour):
+    return obj(name, [mesh("Box", colour, (2.4, 1.0, 6.5), (0, 0.1, 0)), mesh("Box", WHITE, (2.0, 1.0, 2.4), (0, 1.0, -0.8)),
+                      mesh("Box", GLASS, (2.04, 0.4, 2.44), (0, 1.15, -0.8)), mesh("Box", (0.5, 0.32, 0.2, 1), (2.2, 0.1, 6.0), (0, 0.62, 0))],
+               position=r3(position), rotation=(0, yaw, 0))
+
+
+def quay(concrete):
+    """The quay walls down to the seabed, railings round the basin (open at the slipway and the
+    pier), a wooden pier with two boats moored at it, and lamps, benches and bins on the
+    promenade."""
+    hx0, hx1, hz0, hz1 = HARBOUR
+    wall = (0.5, 0.5, 0.48, 1)
+    depth = -SEABED
+    y = SEABED / 2
+    edge = hz0 + 0.3
+    out = [obj("Walls", [mesh("Box", wall, (hx1 - hx0, depth, 0.4), (0, y, hz0 + 0.2 - (hz0 + hz1) / 2)),
+                         mesh("Box", wall, (hx1 - hx0, depth, 0.4), (0, y, hz1 - 0.2 - (hz0 + hz1) / 2)),
+                         mesh("Box", wall, (0.4, depth, hz1 - hz0), (hx0 + 0.2 - (hx0 + hx1) / 2, y, 0)),
+                         mesh("Box", wall, (0.4, depth, hz1 - hz0), (hx1 - 0.2 - (hx0 + hx1) / 2, y, 0))],
+               position=((hx0 + hx1) / 2, 0, (hz0 + hz1) / 2))]
+    out += [railing("RailingA", hx0, edge, PIER_X - 2.4, edge), railing("RailingB", PIER_X + 2.4, edge, -6.0, edge),
+            railing("RailingC", 6.0, edge, hx1, edge), railing("RailingWest", hx0 + 0.3, hz0 + 0.6, hx0 + 0.3, hz1),
+            railing("RailingEast", hx1 - 0.3, hz0 + 0.6, hx1 - 0.3, hz1), railing("RailingNorth", hx0, hz1 - 0.3, hx1, hz1 - 0.3)]
+    pier_len = 20.0
+    posts = [mesh("Cylinder", WOOD_DARK, (0.35, (0.3 - SEABED) / 2, 0.35), r3((sx * 1.8, (SEABED + 0.3) / 2, z)))
+             for sx in (-1, 1) for z in (-8, -2, 4, 9)]
+    out.append(obj("Pier", [mesh("Box", WOOD, (4, 0.3, pier_len), (0, 0.15, 0))] + posts +
+                   [comp("BoxCollider", center=[0, 0.15, 0], size=[4, 0.3, pier_len])],
+                   position=(PIER_X, 0, hz0 + pier_len / 2)))
+    out += [boat("BoatA", (PIER_X + 4.2, WATER + 0.1, hz0 + 9), 4, (0.15, 0.3, 0.6, 1)),
+            boat("BoatB", (PIER_X - 4.4, WATER + 0.1, hz0 + 13), -6, (0.75, 0.15, 0.12, 1)),
+            boat("BoatC", (25, WATER + 0.1, hz0 + 30), 80, (0.9, 0.9, 0.88, 1))]
+    promenade = hz0 - 1.2
+    paving = (0.6, 0.59, 0.56, 1)
+    out += [obj(f"Promenade{k}", [mesh("Box", paving, (hx1 - 6, 0.15, 10), (0, 0.075, 0))],
+                position=(sx * (hx1 + 6) / 2, 0, hz0 - 5)) for k, sx in enumerate((-1, 1))]
+    out += [street_lamp(f"Lamp{k}", (x, 0.15, promenade), 0, height=5.0) for k, x in enumerate((-50, -22, 18, 32, 50))]
+    out += [bench(f"Bench{k}", (x, 0.15, promenade + 0.4), 0) for k, x in enumerate((-44, -28, 24, 42))]
+    out += [litter_bin(f"Bin{k}", (x, 0.15, promenade + 0.4)) for k, x in enumerate((-46, 26))]
+    return out
+
+
 @template("Waterfront")
 def waterfront():
     """The harbour: a slipway from the end of the middle road down into the basin, the water, and
@@ -1092,10 +1499,11 @@ def waterfront():
         obj("Access", [mesh("Box", (0.22, 0.22, 0.24, 1), (ROAD, 0.02, hz0 - 140.0))], position=(0, 0.01, (140.0 + hz0) / 2)),
         obj("Slipway", [comp("BoxCollider", size=[10, thick, length]), mesh("Box", concrete, (10, thick, length))],
             position=(0, cy, cz), rotation=(pitch, 0, 0)),
-        obj("Water", [mesh("Box", (0.1, 0.38, 0.62, 0.55), (hx1 - hx0, 0.05, hz1 - hz0), renderMode="Transparent",
-                           doubleSided=True)],
+        obj("Water", [textured("Box", "Water", (hx1 - hx0, 0.05, hz1 - hz0), color=(0.55, 0.8, 1, 0.6),
+                               tiling=((hx1 - hx0) / 10, (hz1 - hz0) / 10), renderMode="Transparent", doubleSided=True)],
             position=((hx0 + hx1) / 2, WATER, (hz0 + hz1) / 2)),
         obj("QuayEdge", [mesh("Box", concrete, (hx1 - hx0, 0.3, 0.6))], position=((hx0 + hx1) / 2, 0.15, hz0 + 0.3)),
+    ] + quay(concrete) + [
         obj("ResetPoint", position=(0, 0.05, 132.0), rotation=(0, 180, 0)),
     ])
 
@@ -1484,7 +1892,8 @@ def level(name, kind, shared, two_d, cars, score_type, extra, title, vr=None, sh
                                         "Select/Level:TextLabel.text": f"{shown_name or name}  -  {MODE_NAMES[kind]}",
                                         # The running score is its own figure only when it counts items.
                                         "HUD/Score.active": kind == "CollectedItem"},
-                 add={"Select/Cards": cards}, insertAfter={"HUD/TopBar": views}),
+                 add=dict({"Select/Cards": cards}, **({"Pause": [finish_button()]} if kind == "None" else {})),
+                 insertAfter={"HUD/TopBar": views}),
         instance("$LoadingOverlay"),
         card_stands(cars),
     ] + extra
@@ -1509,7 +1918,7 @@ def levels():
         "DriveFuel": level("DriveFuel", "LimitedFuel", True, True, CARS3, "BestScore",
                            [pickups("$Jerrycan", "Jerrycan", fuel_points)], "OUT OF FUEL", shown_name="LONG HAUL"),
         "DriveCheckpoints": level("DriveCheckpoints", "Checkpoints", False, False, CARS3, "BestTime",
-                                  [gates(gate_points)], "FINISH!",
+                                  [gates(gate_points), ghost("DriveCheckpoints")], "FINISH!",
                                   {"checkpoints": [f"@Checkpoints/Checkpoint{i + 1}" for i in range(len(gate_points))]},
                                   shown_name="GATE RUN"),
         "DriveFree": level("DriveFree", "None", True, False, CARS3, "TotalScore",

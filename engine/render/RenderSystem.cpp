@@ -25,8 +25,12 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     // Sound is heard where the main camera is, facing its way.
     listenerHook_ = engine_.AddHook(HookPoint::Render, [this] {
         auto* audio = engine_.FindService<AudioSystem>();
-        const Camera* main = Camera::Main().Get();
-        if (audio && main) audio->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
+        if (!audio) return;
+        for (const Camera* c : cameras_)
+            if (c->Object().CompareTag("MainCamera")) {
+                audio->SetListener(c->GetTransform().Position(), c->GetTransform().Rotation());
+                return;
+            }
     });
 }
 
