@@ -59,6 +59,10 @@ public:
 
 class RenderComponents : public test::EngineTest {
 protected:
+    // The recorder goes before the engine: the render service lets go of it first.
+    ~RenderComponents() override {
+        if (auto* rs = engine->FindService<RenderSystem>()) rs->SetRenderer(nullptr);
+    }
     void Attach() { RenderSystem::Of(*engine).SetRenderer(&recorder); }
     // Asks for the picture of the camera "Card", as a widget showing it would.
     void TargetOfCard() { RenderSystem::Of(*engine).TargetOf(*Find("Card")->GetComponent<Camera>()); }
