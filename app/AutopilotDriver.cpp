@@ -21,7 +21,7 @@ long long DriveWithAutopilot(Engine& engine, float dt, long long maxFrames, cons
         if (!c.press.empty()) tap(c.press);
         frame();
         ++frames;
-        if (pilot.Finished()) ++sinceEnd;
+        if (pilot.Finished() && !pilot.Touring()) ++sinceEnd;
     }
     for (const char* axis : {"steer", "throttle", "brake"})
         if (Input::GetAxis(axis) != 0.0f) Input::SetAxis(axis, 0.0f);

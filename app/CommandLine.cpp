@@ -298,7 +298,8 @@ const char* MainUsage() {
            "       drivetown check SCENE...              validate scenes\n"
            "       drivetown replay FILE [--headless] [--dump OUT] [--assets DIR]\n"
            "                                                              play back a recorded run\n"
-           "       drivetown demo [--scene NAME]         the autopilot plays in the window; any key or touch takes over\n";
+           "       drivetown demo [--scene NAME]         the autopilot plays in the window (every mode in turn\n"
+           "                                             from the menu when no scene is named); any key or touch takes over\n";
 }
 
 } // namespace dt

@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Play.h"
 #include "app/PointerClick.h"
+#include "engine/adsdk/AdOverlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
@@ -21,8 +22,8 @@ SceneObject* MakeBadge(Engine& engine) {
     root->AddComponent<Canvas>()->sortingOrder = 1000;
     SceneObject* back = engine.CreateObject("Back", &root->GetTransform());
     auto* rect = back->AddComponent<UIRect>();
-    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.0f};   // bottom centre, clear of the HUD
-    rect->position = {0, 14};
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.0f};   // bottom centre, clear of the HUD and the pedals
+    rect->position = {0, 104};   // above the advert banner
     rect->size = {150, 34};
     back->AddComponent<Panel>()->color = {0.05f, 0.05f, 0.08f, 0.65f};
     SceneObject* label = engine.CreateObject("Label", &back->GetTransform());
@@ -65,8 +66,7 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     Input::SetObserver([state, handOver](const std::string&, bool, float) {
         if (!state->ownInput) handOver();
     });
-    const int code = RunPlay(args, out, err, [state, handOver](const PlayOptions& o, GameWindowOptions& w) {
-        if (o.scene == "MainMenu") w.scene = "DriveCollect";   // the level it plays when none is named
+    const int code = RunPlay(args, out, err, [state, handOver](const PlayOptions&, GameWindowOptions& w) {
         w.noSave = true;                                      // a demo earns nothing for the player's save
         w.save.clear();
         w.durable = false;
@@ -85,6 +85,7 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             Input::SetAxis("throttle", c.throttle);
             Input::SetAxis("brake", c.brake);
             state->ownInput = false;
+            if (c.closeAdvert) (void)AdOverlay::Close();
             if (!c.press.empty()) (void)ClickLikePointer(engine, c.press);
         };
     });

@@ -9,6 +9,9 @@
 
 namespace dt {
 namespace {
+constexpr float kTurnRoundCost = 60.0f;   // m of driving that a turn in the road is worth
+constexpr float kBehind = 3.0f;           // m behind the car that a start point may lie
+
 float Flat(Vector3 a, Vector3 b) {
     a.y = b.y = 0.0f;
     return glm::length(a - b);
@@ -66,9 +69,13 @@ int RoadGraph::Nearest(Vector3 p, const Vector3* heading, const Reachable& reach
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     // Nearest first; equal distances by node number, so the choice is always the same.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Flat(nodes_[a], p) < Flat(nodes_[b], p); });
+    // With a heading: a point whose lane runs that way and that does not lie behind (a route
+    // that starts behind the car would have it turn round).
     if (heading)
         for (int i : order)
-            if (glm::dot(directions_[i], *heading) >= 0.3f && (!reachable || reachable(nodes_[i]))) return i;
+            if (glm::dot(directions_[i], *heading) >= 0.3f && glm::dot(nodes_[i] - p, *heading) > -kBehind &&
+                (!reachable || reachable(nodes_[i])))
+                return i;
     return order.empty() ? -1 : order.front();
 }
 
@@ -76,10 +83,17 @@ std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to, 
     const int start = Nearest(from, &heading, reachable), goal = Nearest(to);
     if (start < 0 || goal < 0) return {};
     // Dijkstra; ties go to the lower node number, so the same query always gives the same path.
+    // It may also start on the lane the other way, for the price of turning round first.
     std::vector<float> dist(nodes_.size(), std::numeric_limits<float>::max());
     std::vector<int> prev(nodes_.size(), -1);
     using Item = std::pair<float, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    const Vector3 back = -heading;
+    if (const int behind = Nearest(from, &back, reachable); behind >= 0 && behind != start &&
+                                                            glm::dot(directions_[behind], back) >= 0.3f) {
+        dist[behind] = kTurnRoundCost;
+        open.push({kTurnRoundCost, behind});
+    }
     dist[start] = 0.0f;
     open.push({0.0f, start});
     while (!open.empty()) {
@@ -88,7 +102,10 @@ std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to, 
         if (d > dist[n]) continue;
         if (n == goal) break;
         for (int m : links_[n]) {
-            const float nd = d + Flat(nodes_[n], nodes_[m]);
+            // Crossing to a lane that runs the other way is turning round in the road, which
+            // takes as long as driving a good stretch.
+            const float turn = glm::dot(directions_[n], directions_[m]) < -0.5f ? kTurnRoundCost : 0.0f;
+            const float nd = d + Flat(nodes_[n], nodes_[m]) + turn;
             if (nd < dist[m]) {
                 dist[m] = nd;
                 prev[m] = n;
@@ -96,7 +113,7 @@ std::vector<Vector3> RoadGraph::Path(Vector3 from, Vector3 heading, Vector3 to, 
             }
         }
     }
-    if (goal != start && prev[goal] < 0) return {};
+    if (dist[goal] == std::numeric_limits<float>::max()) return {};
     std::vector<Vector3> path;
     for (int n = goal; n >= 0; n = prev[n]) path.push_back(nodes_[n]);
     std::reverse(path.begin(), path.end());

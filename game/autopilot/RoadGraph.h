@@ -21,11 +21,14 @@ public:
     bool Empty() const { return nodes_.empty(); }
     // Whether the car can drive straight from where it is to a road point (nothing solid between).
     using Reachable = std::function<bool(Vector3 point)>;
-    // The nearest point; with a heading, the nearest whose lane runs that way and that `reachable`
-    // accepts, else the nearest of all (-1 when empty).
+    // The nearest point; with a heading, the nearest whose lane runs that way, that lies no more
+    // than a few metres behind `p` and that `reachable` accepts, else the nearest of all (-1
+    // when empty).
     int Nearest(Vector3 p, const Vector3* heading = nullptr, const Reachable& reachable = nullptr) const;
     // Road points from near `from` (driving along `heading`) to near `to`, in order; empty when
-    // there is no way.
+    // there is no way. Turning round in the road (onto the lane the other way, where the car is
+    // or further on) counts as a stretch of driving, so the path takes it only where it saves
+    // going round a block.
     std::vector<Vector3> Path(Vector3 from, Vector3 heading, Vector3 to, const Reachable& reachable = nullptr) const;
     const std::vector<Vector3>& Nodes() const { return nodes_; }
 

@@ -26,6 +26,7 @@ void GameSettings::Describe(TypeBuilder<GameSettings>& type) {
     type.Field("musicVolume", &GameSettings::musicVolume);
     type.Field("muteSound", &GameSettings::muteSound);
     type.Field("deviceCamera", &GameSettings::deviceCamera);
+    type.Field("ghost", &GameSettings::ghost);
     type.Operation("ToggleDeviceCamera", &GameSettings::ToggleDeviceCamera);
     type.Operation("ReloadNormalBanner", &GameSettings::ReloadNormalBanner);
     type.Operation("ShowInterstitialBanner", &GameSettings::ShowInterstitialBanner);
@@ -62,6 +63,7 @@ void GameSettings::Load() {
     if (store.HasKey(kMusicKey)) musicVolume = Unit(static_cast<float>(store.GetInt(kMusicKey)) / 100.0f);
     if (store.HasKey(kMuteKey)) muteSound = store.GetInt(kMuteKey) != 0;
     if (store.HasKey(kCameraKey)) deviceCamera = store.GetInt(kCameraKey) != 0;
+    if (store.HasKey(kGhostKey)) ghost = store.GetInt(kGhostKey) != 0;
     ApplyMix();
     if (Instance.Get() == this) DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
@@ -89,6 +91,11 @@ void GameSettings::SetMute(bool mute) {
     muteSound = mute;
     SaveStore::Current().SetInt(kMuteKey, mute ? 1 : 0);
     ApplyMix();
+}
+
+void GameSettings::SetGhost(bool on) {
+    ghost = on;
+    SaveStore::Current().SetInt(kGhostKey, on ? 1 : 0);
 }
 
 void GameSettings::SetCameraBackground(bool on) {

@@ -1,7 +1,7 @@
 #pragma once
 // The app-wide settings holder. With `dontDestroy` one instance survives scene loads and a
 // later scene's duplicate destroys itself, so the first instance keeps its values. The player's
-// choices (controls, sound and music volume, mute, camera background) are kept in the save
+// choices (controls, sound and music volume, mute, camera background, ghost) are kept in the save
 // store ("settings_*" keys), read when the instance is created, and the mix is handed to the
 // audio service then and whenever it changes.
 #include <cstdint>
@@ -27,6 +27,7 @@ public:
     float musicVolume = 0.8f;        // 0..1
     bool muteSound = false;
     bool deviceCamera = true;        // the player lets the game use the device camera (background)
+    bool ghost = true;               // the best run's ghost car drives along in the checkpoint game
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;
@@ -42,6 +43,7 @@ public:
     void SetMusicVolume(float value);
     void SetMute(bool mute);
     void SetCameraBackground(bool on);
+    void SetGhost(bool on);
     // Switches the device camera on or off for the scenes loaded from now on.
     void ToggleDeviceCamera() { SetCameraBackground(!deviceCamera); }
     // Reads the stored choices (missing keys keep the designer's values) and applies the mix.
@@ -54,6 +56,7 @@ public:
     static constexpr const char* kMusicKey = "settings_music";        // percent
     static constexpr const char* kMuteKey = "settings_mute";
     static constexpr const char* kCameraKey = "settings_camera";
+    static constexpr const char* kGhostKey = "settings_ghost";
 };
 
 } // namespace dt

@@ -13,6 +13,8 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& type) {
     type.Field("cameraLabel", &SettingsPanel::cameraLabel, Required);
     type.Field("muteToggle", &SettingsPanel::muteToggle, Optional);
     type.Field("cameraToggle", &SettingsPanel::cameraToggle, Optional);
+    type.Field("ghostLabel", &SettingsPanel::ghostLabel, Optional);
+    type.Field("ghostToggle", &SettingsPanel::ghostToggle, Optional);
     type.Operation("SoundUp", &SettingsPanel::SoundUp);
     type.Operation("SoundDown", &SettingsPanel::SoundDown);
     type.Operation("MusicUp", &SettingsPanel::MusicUp);
@@ -25,6 +27,7 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& type) {
     type.Operation("SetMusicVolume", &SettingsPanel::SetMusicVolume);
     type.Operation("SetMute", &SettingsPanel::SetMute);
     type.Operation("SetCameraBackground", &SettingsPanel::SetCameraBackground);
+    type.Operation("SetGhost", &SettingsPanel::SetGhost);
     type.Operation("SetControls", &SettingsPanel::SetControls);
 }
 
@@ -51,6 +54,8 @@ void SettingsPanel::Update() {
     cameraLabel->SetText(s->deviceCamera ? "CAMERA ON" : "CAMERA OFF");
     if (muteToggle) muteToggle->SetIsOn(s->muteSound);
     if (cameraToggle) cameraToggle->SetIsOn(s->deviceCamera);
+    if (ghostLabel) ghostLabel->SetText(s->ghost ? "GHOST ON" : "GHOST OFF");
+    if (ghostToggle) ghostToggle->SetIsOn(s->ghost);
 }
 
 } // namespace dt
@@ -61,6 +66,7 @@ void SettingsPanel::SetSoundVolume(float value) { GameSettings::Instance->SetSou
 void SettingsPanel::SetMusicVolume(float value) { GameSettings::Instance->SetMusicVolume(value); }
 void SettingsPanel::SetMute(bool mute) { GameSettings::Instance->SetMute(mute); }
 void SettingsPanel::SetCameraBackground(bool on) { GameSettings::Instance->SetCameraBackground(on); }
+void SettingsPanel::SetGhost(bool on) { GameSettings::Instance->SetGhost(on); }
 
 void SettingsPanel::SetControls(const std::string& name) {
     if (name == "touch") GameSettings::Instance->SetControls(ControlsType::Simple);

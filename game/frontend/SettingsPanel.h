@@ -20,6 +20,8 @@ public:
     Ref<TextLabel> cameraLabel;     // "CAMERA ON" / "CAMERA OFF"
     Ref<Toggle> muteToggle;         // optional: shows the stored state
     Ref<Toggle> cameraToggle;       // optional
+    Ref<TextLabel> ghostLabel;      // optional: "GHOST ON" / "GHOST OFF"
+    Ref<Toggle> ghostToggle;        // optional
 
     static void Describe(TypeBuilder<SettingsPanel>& type);
     void Update() override;
@@ -37,6 +39,7 @@ public:
     void SetMusicVolume(float value);
     void SetMute(bool mute);
     void SetCameraBackground(bool on);
+    void SetGhost(bool on);
     void SetControls(const std::string& name);
 };
 
