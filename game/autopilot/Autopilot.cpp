@@ -314,10 +314,10 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     if (stopAtGoal_) speed = std::min(speed, 2.0f + kCruise * Flat(goal_, pos) / kStopApproach);
 
     // Something solid ahead (not the road): pass it on the freer side, slowing the closer it is.
-    if (const float ahead = room(nose, t.Forward()); ahead < kLookAhead) {
-        speed *= std::clamp(ahead / kLookAhead, 0.4f, 1.0f);
+    if (const float clearance = room(nose, t.Forward()); clearance < kLookAhead) {
+        speed *= std::clamp(clearance / kLookAhead, 0.4f, 1.0f);
         const float l = room(nose, t.Forward() * 2.0f - t.Right()), r = room(nose, t.Forward() * 2.0f + t.Right());
-        c.steer = std::clamp(c.steer + (r >= l ? 0.7f : -0.7f) * (1.0f - ahead / kLookAhead), -1.0f, 1.0f);
+        c.steer = std::clamp(c.steer + (r >= l ? 0.7f : -0.7f) * (1.0f - clearance / kLookAhead), -1.0f, 1.0f);
     }
 
     // Stuck against something: back out with the wheels turned the other way (while there is
