@@ -197,7 +197,7 @@ CONCRETE, STEEL, DARK = (0.68, 0.67, 0.64, 1), (0.55, 0.57, 0.6, 1), (0.2, 0.2, 
 
 def roof_details(rng, style, w, tall):
     """Roof clutter from the seed, as renderers on the roof slab (whose top is 0.25 above its
-    centre): a stair hut, air-conditioning units, a water tank on the older styles, a railing
+    centre): a stair hut, an air-conditioning unit, a water tank on the older styles, a railing
     round the edge of the tall ones. Each is an instance to draw, so a roof gets few."""
     top = 0.25
     out = []
@@ -205,13 +205,11 @@ def roof_details(rng, style, w, tall):
     if rng.random() < 0.6:
         x, z = corner()
         out.append(mesh("Box", CONCRETE, (2.2, 2.6, 2.6), r3((x, top + 1.3, z))))
-    for _ in range(rng.randint(1, 2)):
-        out.append(mesh("Box", (0.8, 0.8, 0.78, 1), (1.2, 0.8, 1.5),
-                        r3((rng.uniform(-w / 4, w / 4), top + 0.4, rng.uniform(-w / 4, w / 4)))))
+    out.append(mesh("Box", (0.8, 0.8, 0.78, 1), (1.2, 0.8, 1.5),
+                    r3((rng.uniform(-w / 4, w / 4), top + 0.4, rng.uniform(-w / 4, w / 4)))))
     if style in (0, 1, 4) and rng.random() < 0.7:
         x, z = corner()
-        out.append(mesh("Cylinder", (0.5, 0.36, 0.24, 1), (2.2, 1.3, 2.2), r3((-x, top + 2.0, -z))))
-        out.append(mesh("Box", DARK, (1.6, 0.7, 1.6), r3((-x, top + 0.35, -z))))
+        out.append(mesh("Cylinder", (0.5, 0.36, 0.24, 1), (2.2, 1.3, 2.2), r3((-x, top + 1.3, -z))))
     if tall:
         e = w / 2 + 0.1
         out += [mesh("Box", STEEL, (w + 0.3, 0.08, 0.08), (0, top + 1.0, z)) for z in (-e, e)]
@@ -1423,11 +1421,11 @@ PIER_X = -35.0   # the pier runs out into the basin from the quay here
 
 
 def railing(name, x0, z0, x1, z1):
-    """Posts every 3 m with two rails along a straight quay edge; its collider keeps cars off the
+    """Posts every 6 m with two rails along a straight quay edge; its collider keeps cars off the
     edge (the slipway is the way into the water)."""
     length = math.hypot(x1 - x0, z1 - z0)
     along_x = abs(x1 - x0) > abs(z1 - z0)
-    posts = int(length // 3)
+    posts = int(length // 6)
     parts = [mesh("Box", STEEL, (length, 0.07, 0.07) if along_x else (0.07, 0.07, length), (0, y, 0)) for y in (1.1, 0.65)]
     for k in range(posts + 1):
         t = -length / 2 + length * k / max(posts, 1)
@@ -1580,7 +1578,9 @@ def settings():
 
 @template("Environment")
 def environment():
-    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
+    # A gradient sky with the sun, fog that melts into its horizon, and the sun's shadows.
+    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006,
+                                    sky=True, skyColor=[0.3, 0.52, 0.86, 1], shadows=True)])
 
 
 # ----------------------------------------------------------------------------- the taxi level

@@ -46,9 +46,11 @@ void RenderSystem::SetRenderer(Renderer* renderer) {
     if (renderer_) {
         for (auto& [key, cached] : textures_) renderer_->DestroyTexture(cached.texture);
         for (auto& [key, cached] : meshFiles_) renderer_->DestroyMesh(cached.mesh);
+        for (auto& [camera, target] : targets_) renderer_->DestroyTexture(target.texture);
     }
     textures_.clear();
     meshFiles_.clear();
+    targets_.clear();
     renderer_ = renderer;
 }
 
@@ -162,6 +164,15 @@ FrameSettings RenderSystem::SettingsFor(const Camera* camera) const {
     s.fog.enabled = RenderSettings::Fog();
     s.fog.colour = RenderSettings::FogColor();
     s.fog.density = RenderSettings::FogDensity();
+    // Pictures of cameras (the vehicle cards) keep their own background and no shadows.
+    const RenderSettings::SkyValues& sky = RenderSettings::Sky();
+    const bool screen = !camera || !camera->DrawsToTexture();
+    s.sky.enabled = sky.on && screen;
+    s.sky.zenith = glm::vec3(sky.zenith);
+    s.sky.horizon = s.fog.enabled ? glm::vec3(s.fog.colour) : glm::vec3(sky.horizon);
+    s.sky.sunSize = sky.sunSize;
+    s.shadows.enabled = sky.shadows && screen;
+    s.shadows.distance = sky.shadowDistance;
     return s;
 }
 

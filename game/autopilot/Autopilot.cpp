@@ -32,6 +32,8 @@ constexpr float kPlanAhead = 40.0f;     // m of route ahead whose bends set the 
 constexpr float kDeceleration = 5.0f;   // m/s² of braking counted on before a bend
 constexpr float kFreeDrive = 60.0f;     // s of touring in free driving before it finishes
 constexpr float kEndPause = 4.0f;       // s on a tour that the end-of-game panel stays before the menu
+constexpr float kHalfWidth = 1.0f;      // m from the middle of the car to its side, and a little
+constexpr float kNoShortCut = 5.0f;     // s after backing out of trouble without straight shots at the goal
 constexpr float kBackOnto = 12.0f;      // m: a stop goal this close behind is reversed onto
 
 float Flat(Vector3 a, Vector3 b) {
@@ -54,6 +56,20 @@ SceneObject* ButtonCalling(Engine& engine, const std::string& operation) {
             if (binding.call == operation) return o;
     }
     return nullptr;
+}
+
+// Whether a car at `from` can drive straight to `to`: three rays at bumper height, down the
+// middle and along both sides, meet nothing solid on the way.
+bool ClearWay(Vector3 from, Vector3 to, const Rigidbody* ignore) {
+    Vector3 along = to - from;
+    along.y = 0.0f;
+    const float d = glm::length(along);
+    if (d < 1.0f) return true;
+    along /= d;
+    const Vector3 side = Vector3(along.z, 0.0f, -along.x) * kHalfWidth;
+    for (const Vector3 offset : {Vector3(0, 0, 0), side, -side})
+        if (Physics::Raycast(from + offset + Vector3(0, 0.6f, 0), along, d, ignore)) return false;
+    return true;
 }
 
 } // namespace
@@ -228,13 +244,7 @@ void Autopilot::Plan(Engine& engine, Vector3 car, Vector3 heading) {
     const Rigidbody* body = VRGame::Instance && VRGame::Instance->carController ? VRGame::Instance->carController->Body()
                           : TaxiGame::Instance && TaxiGame::Instance->Car        ? TaxiGame::Instance->Car->Body()
                                                                                  : nullptr;
-    auto inView = [car, body](Vector3 point) {
-        const Vector3 eye = car + Vector3(0, 0.8f, 0);
-        Vector3 to = point - car;
-        to.y = 0.0f;
-        const float d = glm::length(to);
-        return d < 1.0f || !Physics::Raycast(eye, to / d, d, body);
-    };
+    auto inView = [car, body](Vector3 point) { return ClearWay(car, point, body); };
     path_ = haveGoal_ ? roads_.Path(car, heading, goal_, inView) : std::vector<Vector3>{};
     if (haveGoal_) path_.push_back(goal_);
 }
@@ -249,12 +259,9 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
                                  std::abs(AngleTo(t, path_[1])) < 90.0f)))
         path_.erase(path_.begin());
     // (only when it lies roughly ahead, or close: a sharp turn off the road would cut a corner)
+    sinceBackOut_ += dt;
     if (haveGoal_ && Flat(goal_, pos) < kDirect && (Flat(goal_, pos) < 15.0f || std::abs(AngleTo(t, goal_)) < 45.0f)) {
-        const Vector3 eye = pos + Vector3(0, 0.8f, 0);
-        Vector3 to = goal_ - eye;
-        to.y = 0.0f;
-        const float d = glm::length(to);
-        if (d < 1.0f || !Physics::Raycast(eye, to / d, d, car.Body())) path_.assign(1, goal_);
+        if (!(sinceBackOut_ < kNoShortCut) && ClearWay(pos, goal_, car.Body())) path_.assign(1, goal_);
     }
     if (path_.empty()) {
         c.brake = 1.0f;
@@ -333,6 +340,7 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     if (stuck_ > 1.5f) {
         stuck_ = 0.0f;
         backing_ = 1.5f;
+        sinceBackOut_ = 0.0f;   // the straight way did not work: keep to the roads for a while
     }
     if (v < speed) c.throttle = std::clamp((speed - v) * 0.3f, 0.2f, 1.0f);
     else c.brake = std::clamp((v - speed) * 0.3f, 0.0f, 1.0f);

@@ -48,6 +48,7 @@ private:
     float sincePress_ = 1e9f;
     float stuck_ = 0.0f;       // seconds slow while trying to go
     float backing_ = 0.0f;     // seconds left of backing out
+    float sinceBackOut_ = 1e9f;  // seconds since it last backed out
     TurnRound turn_;           // turning round in the road when the way lies behind
     int tour_ = 0;             // how many tour points were chosen
     float freeDriven_ = 0.0f;  // seconds of free driving so far
