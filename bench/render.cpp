@@ -4,6 +4,9 @@
 // GPU.
 //   ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" build/default/bench/bench_render
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -23,6 +26,8 @@ dt::Renderer* SharedRenderer() {
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         dt::WindowOptions options;
         options.title = "drivetown bench";
+        // BENCH_SAMPLES=0 measures without multisampling.
+        if (const char* samples = std::getenv("BENCH_SAMPLES")) options.samples = std::atoi(samples);
         std::string error;
         auto r = dt::CreateGlRenderer(options, &error);
         if (!r) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
@@ -87,13 +92,58 @@ void BM_HudOverlay(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = r->Stats().drawCalls;
 }
+// What blob shadows would cost instead of the shadow map: the city with a soft dark spot on the
+// ground under each of `range(0)` cars and props (blended quads, one draw call).
+void BM_BlobShadows(benchmark::State& state) {
+    dt::Renderer* r = SharedRenderer();
+    if (!r) { state.SkipWithError("no GL renderer"); return; }
+    const int blobs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        r->BeginFrame(CitySettings());
+        DrawCity(*r, 1000, 10);
+        for (int i = 0; i < blobs; ++i) {
+            dt::MeshInstance m;
+            m.mesh = dt::MeshKind::Quad;
+            m.material.blend = dt::BlendMode::Transparent;
+            m.material.unlit = true;
+            const float x = static_cast<float>(i % 20 - 10) * 3.0f + 3.0f, z = static_cast<float>(i / 20) * 12.0f;
+            m.model = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), {x, 0.02f, z}), glm::radians(90.0f), glm::vec3(1, 0, 0)),
+                                 {2.2f, 4.6f, 1.0f});
+            m.colour = {0, 0, 0, 0.45f};
+            r->DrawMesh(m);
+        }
+        r->EndFrame();
+        r->Present();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = r->Stats().drawCalls;
+}
+BENCHMARK(BM_BlobShadows)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_HudOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A level after Play (a taxi level is past the selection at once): the engine's frame (behaviours, physics, the render service) and the swap.
+// Runs the level's own camera switch (the dashboard's camera button): outside to inside.
+bool SwitchToInterior(dt::Engine& engine) {
+    for (dt::SceneObject* o : engine.Objects())
+        for (const auto& c : o->Components())
+            if (const dt::TypeInfo* type = c->Type())
+                for (const char* name : {"ChengeCameraState", "SwitchCamera"})
+                    if (const auto* op = type->FindOperation(name); op && op->call) {
+                        op->call(*c);
+                        return true;
+                    }
+    return false;
+}
+
+// A level after Play (a taxi level is past the selection at once), from the outside camera
+// (second argument 0) or the interior one (1): the engine's frame (behaviours, physics, the
+// render service) and the swap.
 void BM_DrivingLevel(benchmark::State& state) {
     static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
     const char* level = kLevels[state.range(0)];
-    state.SetLabel(level);
+    const bool inside = state.range(1) != 0;
+    const bool shadows = state.range(2) != 0;
+    state.SetLabel(std::string(level) + (inside ? " interior" : " outside") + (shadows ? "" : " no shadows"));
     dt::Renderer* r = SharedRenderer();
     if (!r) { state.SkipWithError("no GL renderer"); return; }
     dt::Engine engine;
@@ -104,6 +154,11 @@ void BM_DrivingLevel(benchmark::State& state) {
     engine.RunFrames(5);
     if (auto* play = engine.Find("UI/Select/Play")) play->GetComponent<dt::Button>()->Click();
     engine.RunFrames(240); // past the countdown: driving
+    if (inside && !SwitchToInterior(engine)) { state.SkipWithError("no camera switch"); return; }
+    dt::RenderSettings::SkyValues sky = dt::RenderSettings::Sky();
+    sky.shadows = shadows;
+    dt::RenderSettings::SetSky(sky);
+    engine.RunFrames(5);
     long long draws = 0;
     for (auto _ : state) {
         engine.Frame(1.0f / 60.0f);
@@ -113,9 +168,12 @@ void BM_DrivingLevel(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = static_cast<double>(draws) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["instances"] = r->Stats().instances;
+    state.counters["triangles"] = static_cast<double>(r->Stats().triangles);
+    state.counters["textureMB"] = static_cast<double>(r->Stats().textureBytes) / 1048576.0;
+    state.counters["meshMB"] = static_cast<double>(r->Stats().meshBytes) / 1048576.0;
     dt::RenderSystem::Of(engine).SetRenderer(nullptr);
 }
-BENCHMARK(BM_DrivingLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DrivingLevel)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1}})->Args({0, 0, 0})->Args({2, 0, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

@@ -27,6 +27,8 @@ import math
 import os
 import random
 
+import make_textures   # tools/make_textures.py: the façade atlas's layout
+
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 NOTE = "Written by tools/make_levels.py: change the generator and run it again, not this file."
 
@@ -115,8 +117,8 @@ SEED = 17                               # the city's look (façade styles, roof 
 PARK_BLOCK = (-1, -1)                   # the block (as in the loops below) that is a park, not buildings
 LAND_EDGE = 220.0                       # the land's collider ends here; fields go on beyond, to the fog
 
-# The façade atlas of tools/make_textures.py: STYLES bands of FLOORS floors of FLOOR_HEIGHT m.
-FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = 6, 10, 3.0
+# The façade atlas as tools/make_textures.py draws it: bands of floors, one style each.
+FACADE_STYLES, FACADE_FLOORS, FLOOR_HEIGHT = make_textures.STYLES, make_textures.FLOORS, make_textures.FLOOR_METRES
 TEX = "Textures/"
 
 
@@ -195,7 +197,7 @@ CONCRETE, STEEL, DARK = (0.68, 0.67, 0.64, 1), (0.55, 0.57, 0.6, 1), (0.2, 0.2, 
 
 def roof_details(rng, style, w, tall):
     """Roof clutter from the seed, as renderers on the roof slab (whose top is 0.25 above its
-    centre): a stair hut, air-conditioning units, a water tank on the older styles, a railing
+    centre): a stair hut, an air-conditioning unit, a water tank on the older styles, a railing
     round the edge of the tall ones. Each is an instance to draw, so a roof gets few."""
     top = 0.25
     out = []
@@ -203,13 +205,11 @@ def roof_details(rng, style, w, tall):
     if rng.random() < 0.6:
         x, z = corner()
         out.append(mesh("Box", CONCRETE, (2.2, 2.6, 2.6), r3((x, top + 1.3, z))))
-    for _ in range(rng.randint(1, 2)):
-        out.append(mesh("Box", (0.8, 0.8, 0.78, 1), (1.2, 0.8, 1.5),
-                        r3((rng.uniform(-w / 4, w / 4), top + 0.4, rng.uniform(-w / 4, w / 4)))))
+    out.append(mesh("Box", (0.8, 0.8, 0.78, 1), (1.2, 0.8, 1.5),
+                    r3((rng.uniform(-w / 4, w / 4), top + 0.4, rng.uniform(-w / 4, w / 4)))))
     if style in (0, 1, 4) and rng.random() < 0.7:
         x, z = corner()
-        out.append(mesh("Cylinder", (0.5, 0.36, 0.24, 1), (2.2, 1.3, 2.2), r3((-x, top + 2.0, -z))))
-        out.append(mesh("Box", DARK, (1.6, 0.7, 1.6), r3((-x, top + 0.35, -z))))
+        out.append(mesh("Cylinder", (0.5, 0.36, 0.24, 1), (2.2, 1.3, 2.2), r3((-x, top + 1.3, -z))))
     if tall:
         e = w / 2 + 0.1
         out += [mesh("Box", STEEL, (w + 0.3, 0.08, 0.08), (0, top + 1.0, z)) for z in (-e, e)]
@@ -1421,11 +1421,11 @@ PIER_X = -35.0   # the pier runs out into the basin from the quay here
 
 
 def railing(name, x0, z0, x1, z1):
-    """Posts every 3 m with two rails along a straight quay edge; its collider keeps cars off the
+    """Posts every 6 m with two rails along a straight quay edge; its collider keeps cars off the
     edge (the slipway is the way into the water)."""
     length = math.hypot(x1 - x0, z1 - z0)
     along_x = abs(x1 - x0) > abs(z1 - z0)
-    posts = int(length // 3)
+    posts = int(length // 6)
     parts = [mesh("Box", STEEL, (length, 0.07, 0.07) if along_x else (0.07, 0.07, length), (0, y, 0)) for y in (1.1, 0.65)]
     for k in range(posts + 1):
         t = -length / 2 + length * k / max(posts, 1)
@@ -1468,7 +1468,7 @@ def quay(concrete):
             boat("BoatB", (PIER_X - 4.4, WATER + 0.1, hz0 + 13), -6, (0.75, 0.15, 0.12, 1)),
             boat("BoatC", (25, WATER + 0.1, hz0 + 30), 80, (0.9, 0.9, 0.88, 1))]
     promenade = hz0 - 1.2
-    paving = (0.74, 0.72, 0.67, 1)
+    paving = (0.6, 0.59, 0.56, 1)
     out += [obj(f"Promenade{k}", [mesh("Box", paving, (hx1 - 6, 0.15, 10), (0, 0.075, 0))],
                 position=(sx * (hx1 + 6) / 2, 0, hz0 - 5)) for k, sx in enumerate((-1, 1))]
     out += [street_lamp(f"Lamp{k}", (x, 0.15, promenade), 0, height=5.0) for k, x in enumerate((-50, -22, 18, 32, 50))]
@@ -1578,7 +1578,9 @@ def settings():
 
 @template("Environment")
 def environment():
-    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006)])
+    # A gradient sky with the sun, fog that melts into its horizon, and the sun's shadows.
+    return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006,
+                                    sky=True, skyColor=[0.3, 0.52, 0.86, 1], shadows=True)])
 
 
 # ----------------------------------------------------------------------------- the taxi level

@@ -9,8 +9,7 @@ to assets/Resources/Textures)
 Every picture comes from fixed seeds, so a run writes the same bytes each time. The façade atlas
 is one picture of STYLES bands stacked top to bottom, each band FLOORS floors of one style with
 its shop fronts on the lowest floor; tools/make_levels.py picks a band and the number of floors
-with a MeshRenderer's `tiling` and `uvOffset` (see facade_uv there, which must agree with the
-figures below).
+with a MeshRenderer's `tiling` and `uvOffset` (facade_uv there, which reads the figures below).
 """
 import argparse
 import os
@@ -23,9 +22,10 @@ NOTE = "Written by tools/make_textures.py: change the generator and run it again
 
 BAY = 32       # pixels across one window bay (2 m of wall)
 BAYS = 4       # bays across the atlas: one building side of 8 m
-FLOOR = 48     # pixels up one floor (3 m)
+FLOOR = 48     # pixels up one floor
+FLOOR_METRES = 3.0
 FLOORS = 10    # floors in a band; the lowest is the shop floor
-STYLES = 6
+STYLES = 6     # bands, one façade style each (FACADES below)
 
 
 class Picture:
@@ -197,6 +197,7 @@ def shop_floor(p, style, top, rng):
 
 
 def facades():
+    assert len(FACADES) == STYLES
     p = Picture(BAY * BAYS, FLOOR * FLOORS * STYLES)
     for k, style in enumerate(FACADES):
         rng = random.Random(100 + k)

@@ -70,10 +70,11 @@ float AudioSystem::Attenuation(float distance, float minDistance, float maxDista
     return near / d;
 }
 
-void AudioSystem::Place(Voice& v, const AudioSource& source) {
-    if (!source.spatial) return;
+bool AudioSystem::Locate(Voice& v, const AudioSource& source, VoicePlace& place) const {
+    if (!source.spatial) return false;
     v.place = source.Object().GetTransform().Position();
-    if (output_) output_->Place(v.id, v.place, source.minDistance, source.maxDistance);
+    place = {v.place, source.minDistance, source.maxDistance};
+    return true;
 }
 
 AudioSystem::Heard AudioSystem::HearingOf(const Voice& v, const AudioSource& source) const {
@@ -105,8 +106,9 @@ int AudioSystem::StartVoice(AudioSource& source, std::shared_ptr<SoundClip> clip
                             bool oneShot) {
     Voice v{nextVoice_++, source.GetHandle(), std::move(clip), loop, volume, 0.0, oneShot};
     history_.push_back({v.clip->Name(), source.Path(), oneShot, loop, Time::FrameCount()});
-    if (output_) output_->Start(v.id, *v.clip, loop, GainOf(v), PitchOf(v), 0.0f);
-    Place(v, source);
+    VoicePlace place;
+    const bool spatial = Locate(v, source, place);
+    if (output_) output_->Start(v.id, *v.clip, loop, GainOf(v), PitchOf(v), 0.0f, spatial ? &place : nullptr);
     voices_.push_back(std::move(v));
     return voices_.back().id;
 }
@@ -162,7 +164,7 @@ void AudioSystem::Advance() {
             it = voices_.erase(it);
             continue;
         }
-        Place(*it, *source);
+        if (VoicePlace place; Locate(*it, *source, place) && output_) output_->Place(it->id, place);
         const double length = it->clip->Length();
         const float pitch = std::fabs(PitchOf(*it));
         it->position += dt * pitch;

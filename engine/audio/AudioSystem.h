@@ -18,14 +18,22 @@ namespace dt {
 class SoundClip;
 class AudioSource;
 
+// Where a spatial voice sounds from, and its distance fade (see AudioSystem::Attenuation).
+struct VoicePlace {
+    Vector3 position{0, 0, 0};
+    float minDistance = 5.0f;
+    float maxDistance = 150.0f;
+};
+
 // A device that plays the voices; the headless engine has none.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    virtual void Start(int voice, const SoundClip& clip, bool loop, float gain, float pitch, float offsetSeconds) = 0;
+    // `place` is null for a voice heard at the listener; a spatial one starts where it is.
+    virtual void Start(int voice, const SoundClip& clip, bool loop, float gain, float pitch, float offsetSeconds,
+                       const VoicePlace* place) = 0;
     virtual void Update(int voice, float gain, float pitch) = 0;
-    // A spatial voice's place in the world, and its distance fade (see AudioSystem::Attenuation).
-    virtual void Place(int voice, const Vector3& position, float minDistance, float maxDistance) = 0;
+    virtual void Place(int voice, const VoicePlace& place) = 0;
     virtual void Stop(int voice) = 0;
     virtual void SetListener(const Vector3& position, const Quaternion& rotation) = 0;
     virtual void SetPaused(bool paused) = 0;
@@ -97,7 +105,8 @@ private:
         Vector3 place{0, 0, 0};   // world place of a spatial voice, as last placed
     };
     void Advance();
-    void Place(Voice& v, const AudioSource& source);
+    // Takes a spatial voice's place from its source; false for a voice heard at the listener.
+    bool Locate(Voice& v, const AudioSource& source, VoicePlace& place) const;
     Heard HearingOf(const Voice& v, const AudioSource& source) const;
     float GainOf(const Voice& v) const;
     float PitchOf(const Voice& v) const;

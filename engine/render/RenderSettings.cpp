@@ -4,6 +4,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/RunnerExtensions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dt {
@@ -14,6 +15,7 @@ struct Values {
     float fogDensity = 0.01f;
     Color ambientSky{0.45f, 0.50f, 0.58f, 1.0f};
     Color ambientGround{0.25f, 0.23f, 0.21f, 1.0f};
+    RenderSettings::SkyValues sky;
 };
 Values& Current() {
     static Values v;
@@ -29,6 +31,12 @@ void RenderSettings::Describe(TypeBuilder<RenderSettings>& type) {
     type.Field("fogDensity", &RenderSettings::fogDensity);
     type.Field("ambientSkyColor", &RenderSettings::ambientSkyColor);
     type.Field("ambientGroundColor", &RenderSettings::ambientGroundColor);
+    type.Field("sky", &RenderSettings::sky);
+    type.Field("skyColor", &RenderSettings::skyColor);
+    type.Field("horizonColor", &RenderSettings::horizonColor);
+    type.Field("sunSize", &RenderSettings::sunSize);
+    type.Field("shadows", &RenderSettings::shadows);
+    type.Field("shadowDistance", &RenderSettings::shadowDistance);
 }
 
 void RenderSettings::OnEnable() {
@@ -38,6 +46,7 @@ void RenderSettings::OnEnable() {
     SetFogDensity(fogDensity);
     Current().ambientSky = ambientSkyColor;
     Current().ambientGround = ambientGroundColor;
+    SetSky({sky, skyColor, horizonColor, sunSize, shadows, shadowDistance});
 }
 
 bool RenderSettings::Fog() { return Current().fog; }
@@ -50,6 +59,13 @@ void RenderSettings::SetFogDensity(float density) {
 }
 Color RenderSettings::AmbientSkyColor() { return Current().ambientSky; }
 Color RenderSettings::AmbientGroundColor() { return Current().ambientGround; }
+const RenderSettings::SkyValues& RenderSettings::Sky() { return Current().sky; }
+void RenderSettings::SetSky(const SkyValues& sky) {
+    SkyValues& s = Current().sky;
+    s = sky;
+    s.sunSize = std::isfinite(sky.sunSize) ? std::clamp(sky.sunSize, 0.0f, 30.0f) : 0.0f;
+    s.shadowDistance = std::isfinite(sky.shadowDistance) ? std::clamp(sky.shadowDistance, 5.0f, 500.0f) : 80.0f;
+}
 void RenderSettings::ResetToDefaults() { Current() = Values{}; }
 
 DT_REGISTER_COMPONENT(RenderSettings)

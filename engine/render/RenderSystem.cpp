@@ -25,8 +25,12 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     // Sound is heard where the main camera is, facing its way.
     listenerHook_ = engine_.AddHook(HookPoint::Render, [this] {
         auto* audio = engine_.FindService<AudioSystem>();
-        const Camera* main = Camera::Main().Get();
-        if (audio && main) audio->SetListener(main->GetTransform().Position(), main->GetTransform().Rotation());
+        if (!audio) return;
+        for (const Camera* c : cameras_)
+            if (c->Object().CompareTag("MainCamera")) {
+                audio->SetListener(c->GetTransform().Position(), c->GetTransform().Rotation());
+                return;
+            }
     });
 }
 
@@ -42,9 +46,11 @@ void RenderSystem::SetRenderer(Renderer* renderer) {
     if (renderer_) {
         for (auto& [key, cached] : textures_) renderer_->DestroyTexture(cached.texture);
         for (auto& [key, cached] : meshFiles_) renderer_->DestroyMesh(cached.mesh);
+        for (auto& [camera, target] : targets_) renderer_->DestroyTexture(target.texture);
     }
     textures_.clear();
     meshFiles_.clear();
+    targets_.clear();
     renderer_ = renderer;
 }
 
@@ -158,6 +164,15 @@ FrameSettings RenderSystem::SettingsFor(const Camera* camera) const {
     s.fog.enabled = RenderSettings::Fog();
     s.fog.colour = RenderSettings::FogColor();
     s.fog.density = RenderSettings::FogDensity();
+    // Pictures of cameras (the vehicle cards) keep their own background and no shadows.
+    const RenderSettings::SkyValues& sky = RenderSettings::Sky();
+    const bool screen = !camera || !camera->DrawsToTexture();
+    s.sky.enabled = sky.on && screen;
+    s.sky.zenith = glm::vec3(sky.zenith);
+    s.sky.horizon = s.fog.enabled ? glm::vec3(s.fog.colour) : glm::vec3(sky.horizon);
+    s.sky.sunSize = sky.sunSize;
+    s.shadows.enabled = sky.shadows && screen;
+    s.shadows.distance = sky.shadowDistance;
     return s;
 }
 

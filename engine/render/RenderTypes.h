@@ -79,10 +79,26 @@ struct FogSettings {
     float density = 0.01f;
 };
 
+// A gradient sky with a sun, drawn where nothing else is (in place of the camera background).
+struct SkySettings {
+    bool enabled = false;
+    glm::vec3 zenith{0.28f, 0.48f, 0.82f};
+    glm::vec3 horizon{0.75f, 0.83f, 0.92f};
+    float sunSize = 2.0f; // degrees across; 0: no disc
+};
+
+// Shadows of opaque meshes from the directional light, within `distance` of the camera.
+struct ShadowSettings {
+    bool enabled = false;
+    float distance = 80.0f;
+};
+
 struct FrameSettings {
     CameraView camera;
     LightSettings light;
     FogSettings fog;
+    SkySettings sky;
+    ShadowSettings shadows;
     TextureHandle target;   // a render target to draw into; none: the window
 };
 
@@ -124,6 +140,9 @@ struct RenderStats {
     int instances = 0;            // mesh instances drawn (particles included)
     int overlayQuads = 0;
     long long triangles = 0;
+    int shadowCasters = 0;        // instances drawn into the sun's shadow map
+    long long textureBytes = 0;   // held by the renderer's textures (mipmaps and targets included)
+    long long meshBytes = 0;      // vertex and index buffers of the meshes, built-in and from files
 };
 
 } // namespace dt

@@ -21,6 +21,7 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = false;
     bool hidden = false;        // no visible window (tests that only read pixels)
+    int samples = 4;            // multisampling of the window's pixels (anti-aliasing); 0: none
 };
 
 class Renderer {

@@ -77,9 +77,9 @@ TEST_P(DrivingLevel, RendersTheCarTheCityAndTheHud) {
             colours.insert((p.x / 8) << 10 | (p.y / 8) << 5 | (p.z / 8));
         }
     EXPECT_GT(colours.size(), 100u);
-    // The sky shows somewhere in the upper half, and the road below is something else.
-    const glm::vec3 skyPixel = glm::vec3(sky) * 255.0f;
-    auto isSky = [&](glm::vec3 p) { return glm::length(p - skyPixel) < 12.0f; };
+    // The sky (a blue gradient from the horizon up) shows somewhere in the upper half, and the
+    // road below is something else.
+    auto isSky = [](glm::vec3 p) { return p.z > 150.0f && p.z > p.x + 25.0f && p.z >= p.y; };
     EXPECT_GT(region(0.0f, 0.0f, 1.0f, 0.5f, isSky), 200);
     EXPECT_EQ(region(0.4f, 0.9f, 0.6f, 1.0f, isSky), 0);
     // The player's car in the lower middle of the view (or its dashboard, seen from inside):

@@ -36,7 +36,7 @@ def model_problems(path):
     backwards = 0
     for face in faces:
         points = [pos[v] for v, _, _ in face]
-        wound = mk._face_normal(points)
+        wound = mk.face_normal(points)
         if all(abs(c) < 1e-12 for c in wound):
             continue
         shading = [sum(nrm[n][k] for _, _, n in face) for k in range(3)]

@@ -189,11 +189,7 @@ def car(spec):
 def side_windows(cab, half, inset, pillars, margin):
     """The cabin's side glass, a little proud of both sides: the cabin profile shrunk by `margin`
     and cut at each pillar (z, half width)."""
-    pts = [(float(z), float(y)) for z, y in cab]
-    if mk._area(pts) < 0:
-        pts.reverse()
-    glass = mk._offset(pts, margin)
-    pieces = [glass]
+    pieces = [mk.shrink(cab, margin)]
     for pz, pw in pillars:
         cut = []
         for poly in pieces:
@@ -203,12 +199,7 @@ def side_windows(cab, half, inset, pillars, margin):
     for poly in pieces:
         for s in (1, -1):
             pts3 = [(s * (half - inset(z, y) + 0.006), y, z) for z, y in poly]
-            m.add(mk.polygon(pts3, None, vc(GLASS), project=True) if True else None)
-            # Face it outward.
-            f = m.faces[-1]
-            n = mk._face_normal([p for p, _, _ in f])
-            if n[0] * s < 0:
-                m.faces[-1] = [(p, tuple(-c for c in nn), t) for p, nn, t in reversed(f)]
+            m.add(mk.polygon(pts3, mk.facing(pts3, (s, 0, 0)), vc(GLASS), project=True))
     return m
 
 
@@ -442,14 +433,9 @@ def blob(radius, center, uv, squash=1.0, seed=0):
         pts.append((center[0] + v[0] * radius * k, center[1] + v[1] * radius * squash * k, center[2] + v[2] * radius * k))
     m = mk.Mesh()
     for a, b, c in split:
-        # The octahedron's faces are wound for a right-handed frame: flip them for the game's.
-        tri = [pts[a], pts[c], pts[b]]
-        m.add(mk.polygon(tri, None, uv))
-        f = m.faces[-1]
-        n = mk._face_normal([p for p, _, _ in f])
-        fc = [sum(p[k] for p, _, _ in f) / 3 - center[k] for k in range(3)]
-        if sum(n[k] * fc[k] for k in range(3)) < 0:
-            m.faces[-1] = [(p, tuple(-c for c in nn), t) for p, nn, t in reversed(f)]
+        tri = [pts[a], pts[b], pts[c]]
+        out = [sum(p[k] for p in tri) / 3 - center[k] for k in range(3)]
+        m.add(mk.polygon(tri, mk.facing(tri, out), uv))
     return m
 
 
@@ -678,7 +664,7 @@ def card_picture(models, car_model, paint, width, height):
     import picture
     pic = picture.Picture(width, height)
     wide = width / height
-    distance = 6.4 if wide > 1.5 else 7.6
+    distance = 6.4 if wide > 1.5 else 7.3
     pic.camera((-distance * 0.62, distance * 0.3, distance * 0.78), (0, 0.72, 0.05), 34)
     offset = (0.0, ROW[paint] / V_ROWS)
     pic.draw(models[car_model], VA, offset)

@@ -31,7 +31,11 @@ API (kept small and stable):
                               that narrows to its roof)
   lathe(profile, segments, uv, smooth=True, center=(0,0,0))
                               profile [(radius, y), ...] from bottom to top, turned about Y
-  polygon(points, normal, uv) one flat face (convex, or any simple polygon: it is triangulated)
+  polygon(points, normal, uv) one flat face (convex, or any simple polygon: it is triangulated),
+                              wound to face `normal`
+  facing(points, direction)   the flat normal of the points on the side of `direction`
+  shrink(profile, d)          a (z, y) polygon moved in by d metres (either winding)
+  sub, cross, dot, unit, face_normal(points)   3-vector helpers
   Atlas(columns, rows, cell_px, rows_up=False)
                               .cell(col, row) -> CELL; .paint(col, row, fn(x, y) -> rgba 0..1,
                               x right and y down across the cell); .fill(col, row, rgba);
@@ -81,6 +85,10 @@ def _face_normal(points):
         ny += a[2] * b[0] - a[0] * b[2]
         nz += a[0] * b[1] - a[1] * b[0]
     return _norm((nx, ny, nz))
+
+
+# The vector helpers, for the tool's other modules.
+sub, cross, dot, unit, face_normal = _sub, _cross, _dot3, _norm, _face_normal
 
 
 # ----------------------------------------------------------------------------- meshes
@@ -170,6 +178,20 @@ def _convex(points, normal):
         if sum(cr[k] * normal[k] for k in range(3)) < -1e-9:
             return False
     return True
+
+
+def facing(points, direction):
+    """The plane normal of `points`, turned to the side that `direction` points to."""
+    n = _face_normal(points)
+    return n if _dot3(n, direction) >= 0 else (-n[0], -n[1], -n[2])
+
+
+def shrink(profile, d):
+    """A (z, y) polygon moved inward by d metres, in the winding it came in."""
+    pts = [(float(z), float(y)) for z, y in profile]
+    if _area(pts) >= 0:
+        return _offset(pts, d)
+    return list(reversed(_offset(list(reversed(pts)), d)))
 
 
 def _ear_clip(points, normal):
@@ -414,6 +436,7 @@ def extrude(profile, width, uv, side_uv=None, bevel=0.0, inset=None, center_x=0.
     `bevel` chamfers the caps' edges by that many metres; `inset(z, y)` pulls a cap corner that
     many metres in toward the middle (a cabin that narrows to its roof)."""
     pts = [(float(z), float(y)) for z, y in profile]
+    _check_simple(pts)
     if _area(pts) < 0:
         pts.reverse()
     n = len(pts)
@@ -465,6 +488,21 @@ def _flat(points, outward, cell):
     n = _face_normal(points)
     c = centre(cell)
     return Mesh([[(p, n, c) for p in points]])
+
+
+def _check_simple(pts):
+    """Raises ValueError when two edges of a (z, y) polygon cross."""
+    def side(a, b, c):
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    n = len(pts)
+    for i in range(n):
+        a, b = pts[i], pts[(i + 1) % n]
+        for j in range(i + 2, n):
+            if i == 0 and j == n - 1:
+                continue   # neighbours through the closing edge
+            c, d = pts[j], pts[(j + 1) % n]
+            if side(a, b, c) * side(a, b, d) < 0 and side(c, d, a) * side(c, d, b) < 0:
+                raise ValueError(f"profile edges {i} and {j} cross")
 
 
 def _twice_area(points):

@@ -29,7 +29,8 @@ public:
         alcCloseDevice(device_);
     }
 
-    void Start(int voice, const SoundClip& clip, bool loop, float gain, float pitch, float offsetSeconds) override {
+    void Start(int voice, const SoundClip& clip, bool loop, float gain, float pitch, float offsetSeconds,
+               const VoicePlace* place) override {
         Stop(voice);
         const ALuint buffer = BufferOf(clip);
         if (!buffer) return;
@@ -38,8 +39,12 @@ public:
         if (alGetError() != AL_NO_ERROR) return;
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        if (place) {
+            SetPlace(source, *place);
+        } else {
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        }
         SetGainPitch(source, gain, pitch);
         if (offsetSeconds > 0.0f && std::isfinite(offsetSeconds)) alSourcef(source, AL_SEC_OFFSET, offsetSeconds);
         if (!paused_) alSourcePlay(source);
@@ -51,17 +56,9 @@ public:
         if (it != sources_.end()) SetGainPitch(it->second, gain, pitch);
     }
 
-    void Place(int voice, const Vector3& position, float minDistance, float maxDistance) override {
+    void Place(int voice, const VoicePlace& place) override {
         auto it = sources_.find(voice);
-        if (it == sources_.end()) return;
-        const ALuint source = it->second;
-        const float near = std::isfinite(minDistance) ? std::max(minDistance, 0.01f) : 1.0f;
-        const float far = std::isfinite(maxDistance) ? std::max(maxDistance, near) : near;
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-        alSourcef(source, AL_REFERENCE_DISTANCE, near);
-        alSourcef(source, AL_MAX_DISTANCE, far);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
-        alSource3f(source, AL_POSITION, position.x, position.y, -position.z);
+        if (it != sources_.end()) SetPlace(it->second, place);
     }
 
     void Stop(int voice) override {
@@ -97,6 +94,19 @@ private:
         const float* data = nullptr; // tells a new clip at a freed clip's address from the old one
         std::size_t count = 0;
     };
+
+    // A world position with the inverse-distance fade of AudioSystem::Attenuation.
+    static void SetPlace(ALuint source, const VoicePlace& place) {
+        const Vector3& p = place.position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+        const float near = std::isfinite(place.minDistance) ? std::max(place.minDistance, 0.01f) : 1.0f;
+        const float far = std::isfinite(place.maxDistance) ? std::max(place.maxDistance, near) : near;
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSourcef(source, AL_REFERENCE_DISTANCE, near);
+        alSourcef(source, AL_MAX_DISTANCE, far);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+        alSource3f(source, AL_POSITION, p.x, p.y, -p.z);
+    }
 
     static void SetGainPitch(ALuint source, float gain, float pitch) {
         alSourcef(source, AL_GAIN, std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f);

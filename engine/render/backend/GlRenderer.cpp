@@ -7,6 +7,7 @@
 #include "engine/render/CameraMath.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/OverlayGeometry.h"
+#include "engine/render/ViewVolume.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -14,12 +15,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dt {
 namespace {
 
-// Light is worked out per vertex (exact for the flat faces of boxes, smooth enough for the
-// rest); fog per fragment, because one quad of ground can reach from the camera to the horizon.
+// Light and fog are worked out per fragment: one directional light with shadows from the sun's
+// depth map, a sky/ground ambient by the way the surface faces, and exponential-squared fog.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,31 +34,19 @@ layout(location = 7) in vec4 iColour;
 layout(location = 8) in vec4 iUvRect;
 uniform mat4 uView;
 uniform mat4 uProjection;
-uniform bool uUnlit;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
+uniform mat4 uShadowClip;
 out vec2 vUv;
 out vec4 vColour;
-out vec3 vLightFront;
-out vec3 vLightBack;
+out vec3 vNormal;
 out vec3 vViewPosition;
-vec3 LightOn(vec3 n) {
-    return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColour * max(dot(n, uToLight), 0.0);
-}
+out vec3 vShadow;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 view = uView * (model * vec4(aPosition, 1.0));
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 view = uView * world;
     vViewPosition = view.xyz;
-    if (uUnlit) {
-        vLightFront = vec3(1.0);
-        vLightBack = vec3(1.0);
-    } else {
-        vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
-        vLightFront = LightOn(n);
-        vLightBack = LightOn(-n);
-    }
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vShadow = (uShadowClip * world).xyz * 0.5 + 0.5;
     vUv = iUvRect.xy + aUv * iUvRect.zw;
     vColour = iColour;
     gl_Position = uProjection * view;
@@ -68,27 +58,102 @@ void main() {
 const char* kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
-in vec3 vLightFront;
-in vec3 vLightBack;
+in vec3 vNormal;
 in vec3 vViewPosition;
+in vec3 vShadow;
 uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
 uniform bool uTextured;
+uniform bool uUnlit;
+uniform bool uShadows;
+uniform float uShadowTexel;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform bool uFog;
 uniform vec3 uFogColour;
 uniform float uFogDensity;
 out vec4 fragColour;
+float Sunlit(float facing) {
+    if (!uShadows || any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
+    // Steeper faces need a larger bias against shadowing themselves.
+    float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - facing));
+    // One tap: the sampler compares and filters 2 x 2 texels, which softens the edge enough.
+    float lit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - bias));
+    // Fade out toward the edge of the map rather than stop at a line.
+    vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
+    return mix(1.0, lit, clamp(min(edge.x, edge.y) * 20.0, 0.0, 1.0));
+}
 void main() {
     vec4 c = vColour;
     if (uTextured) c *= texture(uTexture, vUv);
 #ifdef CUTOUT
     if (c.a < 0.5) discard;
 #endif
-    c.rgb *= gl_FrontFacing ? vLightFront : vLightBack;
+    if (!uUnlit) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float facing = max(dot(n, uToLight), 0.0);
+        // Sky light still reaches into shadows: they keep 40% of the sun.
+        float direct = facing > 0.0 ? facing * (0.4 + 0.6 * Sunlit(facing)) : 0.0;
+        c.rgb *= mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColour * direct;
+    }
     if (uFog) {
         float d = length(vViewPosition) * uFogDensity;
         c.rgb = mix(uFogColour, c.rgb, exp(-d * d));
     }
     fragColour = c;
+}
+)";
+
+// Depth only, from the sun.
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uShadowClip;
+void main() { gl_Position = uShadowClip * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0)); }
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky: one triangle over the screen at the far plane, drawn after the opaque meshes so that
+// only the pixels they left are shaded. Zenith colour fading to the horizon, a darker band
+// below it, and the sun's disc with a glow around it.
+const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseClip;   // clip space to a world direction (the view without its position)
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 far = uInverseClip * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vRay;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uToLight;
+uniform vec3 uSunColour;
+uniform float uSunCos;   // cosine of the disc's radius; 1: no disc
+out vec4 fragColour;
+void main() {
+    vec3 d = normalize(vRay);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uHorizon * 0.8, min(-d.y * 6.0, 1.0));
+    float toSun = dot(d, uToLight);
+    if (uSunCos < 1.0) {
+        float disc = smoothstep(uSunCos - 0.00015, uSunCos + 0.00015, toSun);
+        float glow = pow(max(toSun, 0.0), 200.0) * 0.5 + pow(max(toSun, 0.0), 12.0) * 0.12;
+        c = mix(c + uSunColour * glow, vec3(1.0, 0.98, 0.9) * max(uSunColour, vec3(1.0)), disc);
+    }
+    fragColour = vec4(c, 1.0);
 }
 )";
 
@@ -197,6 +262,11 @@ GlRenderer::~GlRenderer() {
         glDeleteProgram(solid_.id);
         glDeleteProgram(cutout_.id);
         glDeleteProgram(overlayProgram_);
+        glDeleteProgram(shadowProgram_.id);
+        glDeleteProgram(sky_.id);
+        glDeleteVertexArrays(1, &skyVao_);
+        if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+        if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
         SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -223,12 +293,22 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     const int w = std::clamp(options.width, 16, 16384), h = std::clamp(options.height, 16, 16384);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // Multisampled pixels smooth the edges; where the display cannot give them, go without.
+    samples_ = std::clamp(options.samples, 0, 16);
+    for (;;) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples_ > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples_);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if ((window_ && context_) || samples_ == 0) break;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        samples_ = 0;
+    }
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
         return false;
@@ -260,7 +340,21 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
         p->fog = loc("uFog");
         p->fogColour = loc("uFogColour");
         p->fogDensity = loc("uFogDensity");
+        p->shadowClip = loc("uShadowClip");
+        p->shadowMap = loc("uShadowMap");
+        p->shadows = loc("uShadows");
+        p->shadowTexel = loc("uShadowTexel");
     }
+    shadowProgram_.id = Link(kShadowVertex, kShadowFragment, error);
+    if (!shadowProgram_.id) return false;
+    shadowProgram_.clip = glGetUniformLocation(shadowProgram_.id, "uShadowClip");
+    sky_.id = Link(kSkyVertex, kSkyFragment, error);
+    if (!sky_.id) return false;
+    for (auto [slot, name] : {std::pair{&sky_.inverseClip, "uInverseClip"}, {&sky_.zenith, "uZenith"}, {&sky_.horizon, "uHorizon"},
+                              {&sky_.toLight, "uToLight"}, {&sky_.sunColour, "uSunColour"}, {&sky_.sunCos, "uSunCos"}})
+        *slot = glGetUniformLocation(sky_.id, name);
+    glGenVertexArrays(1, &skyVao_);
+    if (samples_ > 0) glEnable(GL_MULTISAMPLE);
     overlayProgram_ = Link(kOverlayVertex, kOverlayFragment, error);
     if (!overlayProgram_) return false;
     overlayU_.screen = glGetUniformLocation(overlayProgram_, "uScreen");
@@ -317,6 +411,9 @@ GlRenderer::Mesh GlRenderer::UploadMesh(const MeshData& data) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+    m.bytes = static_cast<long long>(data.vertices.size() * sizeof(MeshVertex) + data.indices.size() * sizeof(std::uint32_t));
+    m.bound = BoundOf(data);
+    meshBytes_ += m.bytes;
     return m;
 }
 
@@ -335,6 +432,7 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        meshBytes_ -= m.bytes;
         return {};
     }
     meshes_.push_back(m);
@@ -345,6 +443,7 @@ void GlRenderer::DestroyMesh(MeshHandle handle) {
     if (handle.id < kMeshKindCount || handle.id >= meshes_.size()) return;
     Mesh& m = meshes_[handle.id];
     if (!m.vao) return;
+    meshBytes_ -= m.bytes;
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
@@ -400,6 +499,10 @@ void GlRenderer::UpdateTexture(TextureHandle handle, const Image& image) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    // A mipmap chain adds a third to the base level.
+    const long long base = 4LL * image.width * image.height;
+    textureBytes_ += (t.smooth ? base * 4 / 3 : base) - t.bytes;
+    t.bytes = t.smooth ? base * 4 / 3 : base;
 }
 
 TextureHandle GlRenderer::CreateRenderTarget(glm::ivec2 size) {
@@ -414,6 +517,8 @@ TextureHandle GlRenderer::CreateRenderTarget(glm::ivec2 size) {
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    t.bytes += 4LL * size.x * size.y; // the depth buffer
+    textureBytes_ += 4LL * size.x * size.y;
     glGenFramebuffers(1, &t.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
@@ -433,6 +538,7 @@ void GlRenderer::DestroyTexture(TextureHandle handle) {
     if (textures_[handle.id].framebuffer) glDeleteFramebuffers(1, &textures_[handle.id].framebuffer);
     if (textures_[handle.id].depth) glDeleteRenderbuffers(1, &textures_[handle.id].depth);
     glDeleteTextures(1, &textures_[handle.id].id);
+    textureBytes_ -= textures_[handle.id].bytes;
     textures_[handle.id] = {};
 }
 
@@ -470,7 +576,10 @@ void GlRenderer::BeginFrame(const FrameSettings& settings) {
     projection_ = ProjectionMatrix(settings.camera, static_cast<float>(size.x) / static_cast<float>(size.y));
     // A render target is read as a picture, top row first: draw it upside down.
     if (TargetFramebuffer()) projection_ = glm::scale(glm::mat4(1.0f), {1.0f, -1.0f, 1.0f}) * projection_;
-    for (Group& g : opaque_) g.instances.clear();
+    for (Group& g : opaque_) {
+        g.instances.clear();
+        g.bounds.clear();
+    }
     transparent_.clear();
     overlay_.clear();
     overlayRuns_.clear();
@@ -489,9 +598,10 @@ void GlRenderer::DrawMesh(const MeshInstance& instance) {
     if (found < 0) return;
     const auto slot = static_cast<MeshSlot>(found);
     const InstanceData data = MakeInstance(instance.model, instance.colour, instance.uvRect);
+    const glm::vec4 bound = WorldBound(instance.model, meshes_[slot].bound);
     if (instance.material.blend == BlendMode::Transparent) {
         const glm::vec3 at = glm::vec3(view_ * instance.model[3]);
-        transparent_.push_back({slot, instance.material, {data}, glm::length(at)});
+        transparent_.push_back({slot, instance.material, {data}, glm::length(at), bound});
         return;
     }
     const std::uint64_t key = GroupKey(slot, instance.material);
@@ -499,9 +609,10 @@ void GlRenderer::DrawMesh(const MeshInstance& instance) {
         lastGroup_ = opaque_.size();
         for (std::size_t i = 0; i < opaque_.size(); ++i)
             if (opaque_[i].key == key) { lastGroup_ = i; break; }
-        if (lastGroup_ == opaque_.size()) opaque_.push_back({key, slot, instance.material, {}});
+        if (lastGroup_ == opaque_.size()) opaque_.push_back({key, slot, instance.material, {}, {}});
     }
     opaque_[lastGroup_].instances.push_back(data);
+    opaque_[lastGroup_].bounds.push_back(bound);
 }
 
 void GlRenderer::DrawParticles(std::span<const Particle> particles, const Material& material) {
@@ -520,7 +631,9 @@ void GlRenderer::DrawParticles(std::span<const Particle> particles, const Materi
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const auto quad = static_cast<MeshSlot>(MeshKind::Quad);
-    Batch batch{quad, m, {}, glm::length(glm::vec3(view_ * glm::vec4(centre / static_cast<float>(particles.size()), 1.0f)))};
+    // Particles are not culled one by one: a NaN sphere always passes.
+    Batch batch{quad, m, {}, glm::length(glm::vec3(view_ * glm::vec4(centre / static_cast<float>(particles.size()), 1.0f))),
+                glm::vec4(std::nanf(""))};
     batch.instances.reserve(particles.size());
     for (const auto& [depth, p] : order) {
         const glm::mat4 model = glm::translate(glm::mat4(1.0f), p->position) * facing *
@@ -537,10 +650,11 @@ void GlRenderer::DrawParticles(std::span<const Particle> particles, const Materi
         const std::uint64_t key = GroupKey(quad, m);
         auto it = std::find_if(opaque_.begin(), opaque_.end(), [key](const Group& g) { return g.key == key; });
         if (it == opaque_.end()) {
-            opaque_.push_back({key, quad, m, {}});
+            opaque_.push_back({key, quad, m, {}, {}});
             it = opaque_.end() - 1;
         }
         it->instances.insert(it->instances.end(), batch.instances.begin(), batch.instances.end());
+        it->bounds.resize(it->instances.size(), glm::vec4(std::nanf("")));
     }
 }
 
@@ -611,50 +725,93 @@ void GlRenderer::DrawRun(MeshSlot mesh, const Material& material, std::size_t fi
 
 void GlRenderer::EndFrame() {
     stats_ = {};
+    stats_.textureBytes = textureBytes_;
+    stats_.meshBytes = meshBytes_;
     stats_.overlayQuads = overlayQuadCount_;
     overlayQuadCount_ = 0;
     const glm::ivec2 size = FrameSize();
     const GLuint framebuffer = TargetFramebuffer();
     const bool toTarget = framebuffer != 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, size.x, size.y);
-    const glm::vec4 sky = frame_.camera.background;
-    glClearColor(sky.x, sky.y, sky.z, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Opaque instances near to far, so that the depth test spares the shading of what is hidden.
+    // Only what touches the view goes up, opaque instances near to far so that the depth test
+    // spares the shading of what is hidden. All instances of the frame share one buffer: the
+    // visible opaque groups, the blended batches, then the sun's casters.
+    const Frustum frustum = FrustumOf(projection_ * view_);
     const glm::vec3 viewZ{view_[0][2], view_[1][2], view_[2][2]};
     const float viewZ0 = view_[3][2];
     auto depth = [&](const InstanceData& d) { return viewZ.x * d.model[12] + viewZ.y * d.model[13] + viewZ.z * d.model[14] + viewZ0; };
-    for (Group& g : opaque_)
-        std::sort(g.instances.begin(), g.instances.end(), [&](const InstanceData& a, const InstanceData& b) { return depth(a) < depth(b); });
-    // Planes are mostly ground under roads and blocks: drawn last, most of them is never shaded.
-    std::stable_partition(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.mesh != static_cast<MeshSlot>(MeshKind::Plane); });
-    lastGroup_ = opaque_.size();
-
-    // All instances of the frame, opaque groups first, go up in one buffer.
     upload_.clear();
-    for (const Group& g : opaque_) upload_.insert(upload_.end(), g.instances.begin(), g.instances.end());
+    visible_.assign(opaque_.size(), 0);
+    // Per group: its instances in view, near to far, and how near its nearest one is.
+    order_.clear();
+    std::vector<std::pair<float, std::size_t>>& groupOrder = groupOrder_;
+    groupOrder.clear();
+    std::vector<std::size_t> starts(opaque_.size() + 1, 0);
+    for (std::size_t gi = 0; gi < opaque_.size(); ++gi) {
+        const Group& g = opaque_[gi];
+        starts[gi] = order_.size();
+        for (std::uint32_t i = 0; i < g.instances.size(); ++i)
+            if (Touches(frustum, g.bounds[i])) order_.push_back(i);
+        const auto begin = order_.begin() + static_cast<std::ptrdiff_t>(starts[gi]);
+        std::sort(begin, order_.end(), [&](std::uint32_t x, std::uint32_t y) { return depth(g.instances[x]) < depth(g.instances[y]); });
+        visible_[gi] = order_.size() - starts[gi];
+        // The near edge of the nearest instance: the car the camera sits in comes before the city.
+        const float nearest = visible_[gi] ? depth(g.instances[*begin]) - g.bounds[*begin].w : 0.0f;
+        const bool plane = g.mesh == static_cast<MeshSlot>(MeshKind::Plane);
+        if (visible_[gi]) groupOrder.push_back({plane ? std::numeric_limits<float>::max() : nearest, gi});
+    }
+    starts[opaque_.size()] = order_.size();
+    // Groups whose nearest instance is nearest draw first, so that what they cover is never
+    // shaded; planes (the ground) last.
+    std::stable_sort(groupOrder.begin(), groupOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [nearest, gi] : groupOrder)
+        for (std::size_t k = starts[gi]; k < starts[gi] + visible_[gi]; ++k) upload_.push_back(opaque_[gi].instances[order_[k]]);
+    transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(), [&](const Batch& b) { return !Touches(frustum, b.bound); }),
+                       transparent_.end());
     std::stable_sort(transparent_.begin(), transparent_.end(), [](const Batch& a, const Batch& b) {
         if (a.material.sortingOrder != b.material.sortingOrder) return a.material.sortingOrder < b.material.sortingOrder;
         return a.distance > b.distance;
     });
     for (const Batch& b : transparent_) upload_.insert(upload_.end(), b.instances.begin(), b.instances.end());
+    const std::size_t firstCaster = upload_.size();
+    shadowsThisFrame_ = frame_.shadows.enabled && EnsureShadowMap();
+    if (shadowsThisFrame_) AddShadowCasters();
 
+    const LightSettings& light = frame_.light;
+    const float len = glm::length(light.direction);
+    const glm::vec3 toLight = len > 1e-6f ? -light.direction / len : glm::vec3(0, 1, 0);
+    const glm::vec3 lightColour = light.colour * light.intensity;
     if (!upload_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(InstanceData)), upload_.data(), GL_STREAM_DRAW);
+    }
+    if (shadowsThisFrame_) DrawShadowMap(firstCaster);
 
-        const LightSettings& light = frame_.light;
-        const float len = glm::length(light.direction);
-        const glm::vec3 toLight = len > 1e-6f ? -light.direction / len : glm::vec3(0, 1, 0);
-        const glm::vec3 lightColour = light.colour * light.intensity;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    const glm::vec3 background = frame_.sky.enabled ? frame_.sky.horizon : glm::vec3(frame_.camera.background);
+    glClearColor(background.x, background.y, background.z, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The world is left-handed: outward faces appear clockwise on screen (anticlockwise in a
+    // render target, which is drawn upside down).
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(toTarget ? GL_CCW : GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    if (!upload_.empty()) {
+        const float texel = 1.0f / static_cast<float>(kShadowMapSize);
         for (const MeshProgram* p : {&solid_, &cutout_}) {
             glUseProgram(p->id);
             glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view_));
             glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(projection_));
             glUniform1i(p->texture, 0);
+            glUniform1i(p->shadowMap, 1);
+            glUniform1i(p->shadows, shadowsThisFrame_);
+            glUniform1f(p->shadowTexel, texel);
+            glUniformMatrix4fv(p->shadowClip, 1, GL_FALSE, glm::value_ptr(shadowClip_));
             glUniform3fv(p->toLight, 1, glm::value_ptr(toLight));
             glUniform3fv(p->lightColour, 1, glm::value_ptr(lightColour));
             glUniform3fv(p->ambientSky, 1, glm::value_ptr(light.ambientSky));
@@ -664,20 +821,17 @@ void GlRenderer::EndFrame() {
             glUniform1f(p->fogDensity, std::max(frame_.fog.density, 0.0f));
         }
         current_ = &cutout_;
+        // The shadow map sits on unit 1 for the whole frame (a map from a frame without shadows
+        // is never read: uShadows is off).
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
         glActiveTexture(GL_TEXTURE0);
-
-        // The world is left-handed: outward faces appear clockwise on screen (anticlockwise in a
-        // render target, which is drawn upside down).
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glFrontFace(toTarget ? GL_CCW : GL_CW);
-        glCullFace(GL_BACK);
-        glDisable(GL_BLEND);
         std::size_t first = 0;
-        for (const Group& g : opaque_) {
-            if (!g.instances.empty()) DrawRun(g.mesh, g.material, first, g.instances.size());
-            first += g.instances.size();
+        for (const auto& [nearest, gi] : groupOrder_) {
+            DrawRun(opaque_[gi].mesh, opaque_[gi].material, first, visible_[gi]);
+            first += visible_[gi];
         }
+        if (frame_.sky.enabled) DrawSky();
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -692,6 +846,8 @@ void GlRenderer::EndFrame() {
         }
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
+    } else if (frame_.sky.enabled) {
+        DrawSky();
     }
     // Groups that stayed empty this frame are dropped so the list follows the scene.
     opaque_.erase(std::remove_if(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.instances.empty(); }), opaque_.end());
@@ -717,6 +873,117 @@ void GlRenderer::EndFrame() {
         glBindVertexArray(0);
     }
     if (toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::EnsureShadowMap() {
+    if (shadowTexture_) return true;
+    if (shadowsFailed_) return false;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Error("renderer: no shadow map on this GL (its framebuffer is incomplete); drawing without shadows");
+        glDeleteFramebuffers(1, &shadowFramebuffer_);
+        glDeleteTextures(1, &shadowTexture_);
+        shadowFramebuffer_ = shadowTexture_ = 0;
+        shadowsFailed_ = true;
+        return false;
+    }
+    textureBytes_ += 4LL * kShadowMapSize * kShadowMapSize;
+    return true;
+}
+
+std::size_t GlRenderer::AddShadowCasters() {
+    shadowClip_ = ShadowClip(frame_.camera, frame_.light.direction, frame_.shadows.distance, kShadowMapSize);
+    const Frustum box = FrustumOf(shadowClip_);
+    shadowRuns_.clear();
+    const std::size_t before = upload_.size();
+    // Lit opaque meshes cast; ground planes, glowing (unlit) things and cutout pictures do not.
+    for (std::size_t gi = 0; gi < opaque_.size(); ++gi) {
+        const Group& g = opaque_[gi];
+        if (g.material.blend != BlendMode::Opaque || g.material.unlit || g.mesh == static_cast<MeshSlot>(MeshKind::Plane)) continue;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < g.instances.size(); ++i)
+            if (Touches(box, g.bounds[i])) {
+                upload_.push_back(g.instances[i]);
+                ++count;
+            }
+        if (count) shadowRuns_.push_back({gi, count});
+    }
+    return upload_.size() - before;
+}
+
+void GlRenderer::DrawShadowMap(std::size_t first) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Both sides, pushed back a little, so that thin walls cast and lit faces do not shadow themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram_.id);
+    current_ = nullptr;
+    glUniformMatrix4fv(shadowProgram_.clip, 1, GL_FALSE, glm::value_ptr(shadowClip_));
+    for (const auto& [gi, count] : shadowRuns_) {
+        const Mesh& m = meshes_[opaque_[gi].mesh];
+        if (!m.vao) {
+            first += count;
+            continue;
+        }
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        stats_.drawCalls += 1;
+        stats_.shadowCasters += static_cast<int>(count);
+        first += count;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSky() {
+    const float len = glm::length(frame_.light.direction);
+    const glm::vec3 toLight = len > 1e-6f ? -frame_.light.direction / len : glm::vec3(0, 1, 0);
+    glm::mat4 rotationOnly = view_;
+    rotationOnly[3] = glm::vec4(0, 0, 0, 1);
+    const glm::mat4 inverseClip = glm::inverse(projection_ * rotationOnly);
+    glUseProgram(sky_.id);
+    current_ = nullptr;
+    glUniformMatrix4fv(sky_.inverseClip, 1, GL_FALSE, glm::value_ptr(inverseClip));
+    glUniform3fv(sky_.zenith, 1, glm::value_ptr(frame_.sky.zenith));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(frame_.sky.horizon));
+    glUniform3fv(sky_.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(sky_.sunColour, 1, glm::value_ptr(frame_.light.colour * frame_.light.intensity));
+    const float sunCos = frame_.sky.sunSize > 0.0f ? std::cos(glm::radians(frame_.sky.sunSize * 0.5f)) : 1.0f;
+    glUniform1f(sky_.sunCos, sunCos);
+    // At the far plane, behind everything drawn; no depth written, both windings.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    stats_.drawCalls += 1;
+    glBindVertexArray(0);
 }
 
 Image GlRenderer::ReadPixels() {

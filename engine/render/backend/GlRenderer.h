@@ -52,12 +52,15 @@ private:
     struct Mesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        long long bytes = 0;
+        glm::vec4 bound{0, 0, 0, 0};   // sphere around the vertices, in the mesh's space
     };
     struct Texture {
         GLuint id = 0;
         glm::ivec2 size{0};
         bool smooth = true;
         GLuint framebuffer = 0, depth = 0;   // a render target's
+        long long bytes = 0;
     };
     // Index into meshes_: the built-in kinds first, then the meshes from files.
     using MeshSlot = std::uint32_t;
@@ -66,12 +69,14 @@ private:
         MeshSlot mesh;
         Material material;
         std::vector<InstanceData> instances;
+        std::vector<glm::vec4> bounds;   // world sphere of each instance, for culling
     };
     struct Batch { // blended instances drawn together, ordered by distance
         MeshSlot mesh;
         Material material;
         std::vector<InstanceData> instances;
         float distance;
+        glm::vec4 bound;                 // world sphere of all its instances
     };
     struct OverlayRun {
         TextureHandle texture;
@@ -89,6 +94,12 @@ private:
     glm::ivec2 FrameSize() const;
     GLuint TargetFramebuffer() const;   // 0: the window
     void PointInstances(std::size_t first);
+    // The sun's depth map of the casters near the camera, drawn from instances past `first` of
+    // the upload; returns how many it added.
+    std::size_t AddShadowCasters();
+    void DrawShadowMap(std::size_t first);
+    void DrawSky();
+    bool EnsureShadowMap();
     void DrawRun(MeshSlot mesh, const Material& material, std::size_t first, std::size_t count);
     void AddOverlayRun(TextureHandle texture, std::size_t first);
 
@@ -100,11 +111,29 @@ private:
     struct MeshProgram {
         GLuint id = 0;
         GLint view = -1, projection = -1, texture = -1, textured = -1, unlit = -1, toLight = -1, lightColour = -1,
-              ambientSky = -1, ambientGround = -1, fog = -1, fogColour = -1, fogDensity = -1;
+              ambientSky = -1, ambientGround = -1, fog = -1, fogColour = -1, fogDensity = -1, shadowClip = -1,
+              shadowMap = -1, shadows = -1, shadowTexel = -1;
     };
     MeshProgram solid_, cutout_;
     const MeshProgram* current_ = nullptr;
     GLuint overlayProgram_ = 0;
+    struct ShadowProgram {
+        GLuint id = 0;
+        GLint clip = -1;
+    } shadowProgram_;
+    struct SkyProgram {
+        GLuint id = 0;
+        GLint inverseClip = -1, zenith = -1, horizon = -1, toLight = -1, sunColour = -1, sunCos = -1;
+    } sky_;
+    GLuint skyVao_ = 0;
+    // The sun's depth map: made on the first frame that wants shadows.
+    static constexpr int kShadowMapSize = 1024;
+    GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
+    bool shadowsFailed_ = false;
+    bool shadowsThisFrame_ = false;
+    glm::mat4 shadowClip_{1.0f};
+    std::vector<std::pair<std::size_t, std::size_t>> shadowRuns_; // (group, count) drawn into the map
+    int samples_ = 0;
     struct OverlayUniforms {
         GLint screen = -1, texture = -1;
     } overlayU_;
@@ -123,11 +152,15 @@ private:
     std::size_t lastGroup_ = 0;
     std::vector<Batch> transparent_;
     std::vector<InstanceData> upload_;
+    std::vector<std::size_t> visible_;   // per opaque group: instances in view this frame
+    std::vector<std::uint32_t> order_;
+    std::vector<std::pair<float, std::size_t>> groupOrder_;   // (nearest depth, group) in draw order
     std::vector<OverlayVertex> overlay_;
     std::vector<OverlayRun> overlayRuns_;
     std::vector<FontAtlas::GlyphQuad> glyphs_;
     int overlayQuadCount_ = 0;
     RenderStats stats_;
+    long long textureBytes_ = 0, meshBytes_ = 0;
 };
 
 } // namespace dt

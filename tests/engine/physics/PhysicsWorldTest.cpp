@@ -219,6 +219,32 @@ TEST_F(PhysicsWorldTest, CollisionEnterOnceWhileResting) {
     EXPECT_EQ(enters, 1);
 }
 
+// Touching pairs are compared with the last step's: a landing is reported once while the box
+// rests, each box for itself, and again after it was lifted off and landed anew.
+TEST_F(PhysicsWorldTest, EachLandingIsReportedOnceAndAgainAfterLiftingOff) {
+    std::vector<BodyId> boxes;
+    std::vector<ColliderId> colliders;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(Body(world, BodyKind::Dynamic, {3.0f * static_cast<float>(i), 1.0f + static_cast<float>(i), 0}));
+        colliders.push_back(world.AddCollider(boxes.back(), Box(glm::vec3(0.5f))));
+    }
+    std::vector<int> enters(3, 0);
+    auto run = [&](int steps) {
+        for (int s = 0; s < steps; ++s) {
+            world.Step();
+            for (const ContactEvent& e : world.ContactEvents())
+                for (int i = 0; i < 3; ++i)
+                    if ((e.a == colliders[i] && e.b == groundCollider) || (e.b == colliders[i] && e.a == groundCollider))
+                        ++enters[i];
+        }
+    };
+    run(200);
+    EXPECT_EQ(enters, (std::vector<int>{1, 1, 1}));
+    world.SetPose(boxes[1], {3, 3, 0}, glm::quat(1, 0, 0, 0), true);
+    run(200);
+    EXPECT_EQ(enters, (std::vector<int>{1, 2, 1}));
+}
+
 TEST_F(PhysicsWorldTest, CollisionReportsTheCompoundChildThatTouched) {
     world.SetGravity(glm::vec3(0.0f));
     BodyId two = Body(world, BodyKind::Dynamic, {0, 1, 0});

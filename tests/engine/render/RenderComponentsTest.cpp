@@ -54,6 +54,10 @@ public:
 
 class RenderComponents : public test::EngineTest {
 protected:
+    // The recorder goes before the engine: the render service lets go of it first.
+    ~RenderComponents() override {
+        if (auto* rs = engine->FindService<RenderSystem>()) rs->SetRenderer(nullptr);
+    }
     void Attach() { RenderSystem::Of(*engine).SetRenderer(&recorder); }
     RecordingRenderer recorder;
 };
