@@ -304,7 +304,7 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     c.steer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
     // The speed for each bend ahead (the sharper, the slower), and no faster now than braking
     // leaves room for before it.
-    const Vector3 ahead = glm::normalize(Vector3(t.Forward().x, 0.0f, t.Forward().z));
+    const Vector3 facing = glm::normalize(Vector3(t.Forward().x, 0.0f, t.Forward().z));
     auto bendSpeed = [](float degrees) { return kCruise + (kCornering - kCruise) * std::clamp(degrees / 90.0f, 0.0f, 1.0f); };
     float speed = bendSpeed(std::abs(angle) * 1.5f);
     float run = Flat(pos, aim);
@@ -313,7 +313,7 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
         leg.y = 0.0f;
         const float length = glm::length(leg);
         if (length > 0.5f) {
-            const float bend = std::acos(std::clamp(glm::dot(ahead, leg / length), -1.0f, 1.0f)) * math::Rad2Deg;
+            const float bend = std::acos(std::clamp(glm::dot(facing, leg / length), -1.0f, 1.0f)) * math::Rad2Deg;
             speed = std::min(speed, std::sqrt(bendSpeed(bend) * bendSpeed(bend) + 2.0f * kDeceleration * run));
         }
         run += length;
