@@ -26,7 +26,7 @@ dt::Renderer* SharedRenderer() {
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         dt::WindowOptions options;
         options.title = "drivetown bench";
-        // BENCH_SAMPLES=0 measures without multisampling.
+        // BENCH_SAMPLES=4 measures with 4x multisampling.
         if (const char* samples = std::getenv("BENCH_SAMPLES")) options.samples = std::atoi(samples);
         std::string error;
         auto r = dt::CreateGlRenderer(options, &error);
@@ -143,7 +143,7 @@ void BM_DrivingLevel(benchmark::State& state) {
     const char* level = kLevels[state.range(0)];
     const bool inside = state.range(1) != 0;
     const bool shadows = state.range(2) != 0;
-    state.SetLabel(std::string(level) + (inside ? " interior" : " outside") + (shadows ? "" : " no shadows"));
+    state.SetLabel(std::string(level) + (inside ? " interior" : " outside") + (shadows ? " shadow map" : ""));
     dt::Renderer* r = SharedRenderer();
     if (!r) { state.SkipWithError("no GL renderer"); return; }
     dt::Engine engine;
@@ -173,7 +173,7 @@ void BM_DrivingLevel(benchmark::State& state) {
     state.counters["meshMB"] = static_cast<double>(r->Stats().meshBytes) / 1048576.0;
     dt::RenderSystem::Of(engine).SetRenderer(nullptr);
 }
-BENCHMARK(BM_DrivingLevel)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1}})->Args({0, 0, 0})->Args({2, 0, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DrivingLevel)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0}})->Args({0, 0, 1})->Args({2, 0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

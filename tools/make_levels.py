@@ -1578,9 +1578,10 @@ def settings():
 
 @template("Environment")
 def environment():
-    # A gradient sky with the sun, fog that melts into its horizon, and the sun's shadows.
+    # A gradient sky with the sun and fog that melts into its horizon. The sun's shadow map stays
+    # off: on the software renderer it costs three quarters more a frame (bench/render.cpp).
     return obj("Environment", [comp("RenderSettings", fog=True, fogColor=[0.72, 0.8, 0.9, 1], fogDensity=0.006,
-                                    sky=True, skyColor=[0.3, 0.52, 0.86, 1], shadows=True)])
+                                    sky=True, skyColor=[0.3, 0.52, 0.86, 1])])
 
 
 # ----------------------------------------------------------------------------- the taxi level

@@ -21,7 +21,9 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = false;
     bool hidden = false;        // no visible window (tests that only read pixels)
-    int samples = 4;            // multisampling of the window's pixels (anti-aliasing); 0: none
+    // Multisampling of the window's pixels (anti-aliasing). Off by default: on the software
+    // renderer (llvmpipe) 4 samples double the cost of a city frame (bench/render.cpp).
+    int samples = 0;
 };
 
 class Renderer {

@@ -1,6 +1,7 @@
 // The GL renderer drawn for real and read back: conventions, lighting, fog, batching, overlay.
 #include "GuiFixture.h"
 
+#include "engine/render/CameraMath.h"
 #include "engine/render/MeshFile.h"
 #include "engine/render/ParticleEmitter.h"
 
@@ -104,6 +105,45 @@ TEST_F(RendererTest, MeshFilesDrawWithTheirTextureRowsAndStopWhenDestroyed) {
     const glm::vec3 gone = Centre(draw({0, 0}));
     EXPECT_NEAR(gone.z, kSky.z * 255, 3);
     renderer->DestroyTexture(texture);
+}
+
+// The sky: zenith colour up high, the horizon colour at eye level, the sun where the light comes
+// from; and the sun's shadow map darkens the ground under a box but not beside it.
+TEST_F(RendererTest, SkyGradientWithTheSunAndTheShadowOfABox) {
+    FrameSettings s = Settings();
+    s.sky = {true, {0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, 6.0f};
+    s.camera.rotation = glm::angleAxis(glm::radians(-30.0f), glm::vec3(1, 0, 0)); // looking up a little
+    s.light.direction = {0, -0.5f, -1};                                              // shining back at the camera: the sun ahead, low
+    const Image sky = Render(s, [] {});
+    const int w = sky.width, h = sky.height;
+    const glm::vec3 top = test::MeanColour(sky, w / 4, 3), low = test::MeanColour(sky, w / 4, h - 4);
+    EXPECT_GT(top.z - top.x, low.z - low.x + 40.0f) << "bluer toward the zenith";
+    EXPECT_GT(low.x, 150.0f);
+    // The sun is 26.6 degrees up, the camera 30: a little below the centre of the screen.
+    const glm::vec3 sun = test::MeanColour(sky, w / 2, h / 2 + h / 25);
+    EXPECT_GT(sun.x, 240.0f);
+    EXPECT_GT(sun.y, 240.0f);
+
+    FrameSettings lit = Settings();
+    lit.camera.position = {0, 6, -6};
+    lit.camera.rotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0)); // down at the ground
+    lit.light.direction = {0, -1, 0};
+    lit.shadows = {true, 40.0f};
+    const Image shadowed = Render(lit, [] {
+        MeshInstance ground = Box({0, -0.5f, 0}, {1, 1, 1, 1});
+        ground.model = glm::scale(glm::translate(glm::mat4(1.0f), {0, -0.5f, 0}), {30, 1, 30});
+        renderer->DrawMesh(ground);
+        renderer->DrawMesh(Box({3, 2, 0}, {1, 1, 1, 1}, 1.0f)); // floating right of the centre
+    });
+    EXPECT_GT(renderer->Stats().shadowCasters, 0);
+    // Ground straight below the box (x 3) against ground on the other side (x -3), both at z 0.
+    auto at = [&](glm::vec3 world) {
+        const glm::vec4 clip = ProjectionMatrix(lit.camera, static_cast<float>(w) / h) * ViewMatrix(lit.camera) * glm::vec4(world, 1);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return test::MeanColour(shadowed, static_cast<int>((ndc.x * 0.5f + 0.5f) * w), static_cast<int>((0.5f - ndc.y * 0.5f) * h));
+    };
+    const glm::vec3 under = at({3, 0, 0}), open = at({-3, 0, 0});
+    EXPECT_LT(under.x, open.x * 0.7f) << under.x << " vs " << open.x;
 }
 
 // +X is right and +Y up on screen; a positive turn about Y brings +X to the front.
