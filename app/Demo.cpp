@@ -62,9 +62,12 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (state->badge) state->badge->SetActive(false);
         for (const char* axis : {"steer", "throttle", "brake"}) Input::SetAxis(axis, 0.0f);
     };
-    // Any change of the controls that the autopilot did not make is the player's.
-    Input::SetObserver([state, handOver](const std::string&, bool, float) {
-        if (!state->ownInput) handOver();
+    // A control the player presses (a key, a gamepad, a pedal) takes over. Controls let go are
+    // not the player's doing: the window lets go of every control while an advert is up or when
+    // it loses focus (which also taps "focus"); the tilt sensor reports on its own.
+    Input::SetObserver([state, handOver](const std::string& name, bool, float value) {
+        const bool pressed = value != 0.0f && name != "focus" && name != "tiltX" && name != "tiltY";
+        if (!state->ownInput && pressed) handOver();
     });
     const int code = RunPlay(args, out, err, [state, handOver](const PlayOptions&, GameWindowOptions& w) {
         w.noSave = true;                                      // a demo earns nothing for the player's save

@@ -120,23 +120,24 @@ MeshHandle RenderSystem::MeshOf(const std::shared_ptr<MeshFile>& mesh) {
     return handle;
 }
 
+namespace {
+// Erases the entries whose asset is gone, after `destroy` freed what the renderer held for them.
+template <class Map, class Destroy>
+void DropExpired(Map& map, Destroy&& destroy) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.owner.expired()) {
+            destroy(it->second);
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+} // namespace
+
 void RenderSystem::DropUnusedTextures() {
-    for (auto it = meshFiles_.begin(); it != meshFiles_.end();) {
-        if (it->second.owner.expired()) {
-            if (renderer_) renderer_->DestroyMesh(it->second.mesh);
-            it = meshFiles_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.owner.expired()) {
-            if (renderer_) renderer_->DestroyTexture(it->second.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropExpired(meshFiles_, [&](const CachedMesh& c) { if (renderer_) renderer_->DestroyMesh(c.mesh); });
+    DropExpired(textures_, [&](const CachedTexture& c) { if (renderer_) renderer_->DestroyTexture(c.texture); });
 }
 
 FrameSettings RenderSystem::Settings() const {

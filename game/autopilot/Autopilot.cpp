@@ -304,7 +304,7 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     c.steer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
     // The speed for each bend ahead (the sharper, the slower), and no faster now than braking
     // leaves room for before it.
-    const Vector3 ahead = glm::normalize(Vector3(t.Forward().x, 0.0f, t.Forward().z));
+    const Vector3 facing = glm::normalize(Vector3(t.Forward().x, 0.0f, t.Forward().z));
     auto bendSpeed = [](float degrees) { return kCruise + (kCornering - kCruise) * std::clamp(degrees / 90.0f, 0.0f, 1.0f); };
     float speed = bendSpeed(std::abs(angle) * 1.5f);
     float run = Flat(pos, aim);
@@ -313,7 +313,7 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
         leg.y = 0.0f;
         const float length = glm::length(leg);
         if (length > 0.5f) {
-            const float bend = std::acos(std::clamp(glm::dot(ahead, leg / length), -1.0f, 1.0f)) * math::Rad2Deg;
+            const float bend = std::acos(std::clamp(glm::dot(facing, leg / length), -1.0f, 1.0f)) * math::Rad2Deg;
             speed = std::min(speed, std::sqrt(bendSpeed(bend) * bendSpeed(bend) + 2.0f * kDeceleration * run));
         }
         run += length;
@@ -321,10 +321,10 @@ AutopilotControls Autopilot::Drive(const VehicleController& car, float dt) {
     if (stopAtGoal_) speed = std::min(speed, 2.0f + kCruise * Flat(goal_, pos) / kStopApproach);
 
     // Something solid ahead (not the road): pass it on the freer side, slowing the closer it is.
-    if (const float ahead = room(nose, t.Forward()); ahead < kLookAhead) {
-        speed *= std::clamp(ahead / kLookAhead, 0.4f, 1.0f);
+    if (const float clear = room(nose, t.Forward()); clear < kLookAhead) {
+        speed *= std::clamp(clear / kLookAhead, 0.4f, 1.0f);
         const float l = room(nose, t.Forward() * 2.0f - t.Right()), r = room(nose, t.Forward() * 2.0f + t.Right());
-        c.steer = std::clamp(c.steer + (r >= l ? 0.7f : -0.7f) * (1.0f - ahead / kLookAhead), -1.0f, 1.0f);
+        c.steer = std::clamp(c.steer + (r >= l ? 0.7f : -0.7f) * (1.0f - clear / kLookAhead), -1.0f, 1.0f);
     }
 
     // Stuck against something: back out with the wheels turned the other way (while there is

@@ -125,7 +125,13 @@ def body_profile(length, sill, points, wheels_z, arch_r, arch_y):
 
 
 def car(spec):
-    """A car body (no wheels) from its measurements; spec keys are explained in CAR_SPECS."""
+    """A car body (no wheels) from its measurements, in metres:
+    length, width; sill (the body's lowest edge); arch (wheel arch radius), wheel_y (axle height),
+    wheels_z (axle positions); top (the body's side outline above the sill, front to back);
+    cabin (front base, front roof, rear roof, rear base of the glasshouse); tumble (how much the
+    cabin narrows to its roof); pillars ((z, half width) cuts in the side glass); headlight_y,
+    taillight_y, lamp_w; mirror (z, y); seams (z of door seams) over seam_h (from, to); and
+    optionally bumper (from, to), bevel, window_inset, grille_w, extras (meshes added)."""
     L, W = spec["length"], spec["width"]
     sill, arch_r, arch_y = spec["sill"], spec["arch"], spec["wheel_y"]
     profile, arches = body_profile(L, sill, spec["top"], spec["wheels_z"], arch_r, arch_y)

@@ -28,6 +28,10 @@ public:
         return {++nextMesh};
     }
     void BeginFrame(const FrameSettings& s) override {
+        if (s.target) {
+            targetSettings = s;
+            return;
+        }
         settings = s;
         meshes.clear();
         particles = 0;
@@ -44,7 +48,8 @@ public:
     const RenderStats& Stats() const override { return stats; }
     std::string Description() const override { return "recording"; }
 
-    FrameSettings settings;
+    TextureHandle CreateRenderTarget(glm::ivec2) override { return {++nextTexture}; }
+    FrameSettings settings, targetSettings;
     std::vector<MeshInstance> meshes;
     int particles = 0, overlays = 0, frames = 0, updates = 0;
     std::uint32_t nextTexture = 0, nextMesh = 100;
@@ -59,6 +64,8 @@ protected:
         if (auto* rs = engine->FindService<RenderSystem>()) rs->SetRenderer(nullptr);
     }
     void Attach() { RenderSystem::Of(*engine).SetRenderer(&recorder); }
+    // Asks for the picture of the camera "Card", as a widget showing it would.
+    void TargetOfCard() { RenderSystem::Of(*engine).TargetOf(*Find("Card")->GetComponent<Camera>()); }
     RecordingRenderer recorder;
 };
 
@@ -108,6 +115,35 @@ TEST_F(RenderComponents, RenderSettingsSetTheGlobalFogAndALoadStartsFromTheDefau
     engine->ClearScene();
     EXPECT_FALSE(RenderSettings::Fog());
     EXPECT_FLOAT_EQ(RenderSettings::FogDensity(), 0.01f);
+}
+
+TEST_F(RenderComponents, TheSkyMeetsTheFogAtTheHorizonAndCameraPicturesKeepTheirBackground) {
+    LoadScene(R"([
+      {"name": "Env", "components": [{"type": "RenderSettings", "fog": true, "fogColor": [0.7, 0.8, 0.9, 1],
+                   "sky": true, "skyColor": [0.2, 0.4, 0.8, 1], "horizonColor": [1, 0, 0, 1], "sunSize": 99,
+                   "shadows": true, "shadowDistance": -5}]},
+      {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]}
+    ])");
+    Attach();
+    Frames(1);
+    const FrameSettings& s = recorder.settings;
+    EXPECT_TRUE(s.sky.enabled);
+    EXPECT_EQ(s.sky.zenith, glm::vec3(0.2f, 0.4f, 0.8f));
+    EXPECT_EQ(s.sky.horizon, glm::vec3(0.7f, 0.8f, 0.9f)); // the fog's colour, not horizonColor
+    EXPECT_FLOAT_EQ(s.sky.sunSize, 30.0f);                  // clamped
+    EXPECT_TRUE(s.shadows.enabled);
+    EXPECT_FLOAT_EQ(s.shadows.distance, 5.0f);
+    RenderSettings::SetFog(false);
+    Frames(1);
+    EXPECT_EQ(recorder.settings.sky.horizon, glm::vec3(1, 0, 0));
+    // A camera that draws a picture (a vehicle card) keeps its own background and casts no shadows.
+    LoadScene(R"([{"name": "Card", "components": [{"type": "Camera", "targetSize": [64, 64]}]}])");
+    TargetOfCard();
+    Frames(1);
+    EXPECT_FALSE(recorder.targetSettings.sky.enabled);
+    EXPECT_FALSE(recorder.targetSettings.shadows.enabled);
+    engine->ClearScene();
+    EXPECT_FALSE(RenderSettings::Sky().on);
 }
 
 TEST_F(RenderComponents, OnlyLiveRenderersAreDrawnWithTheirDesignerLook) {
