@@ -756,7 +756,11 @@ void GlRenderer::EndFrame() {
         std::sort(begin, order_.end(), [&](std::uint32_t x, std::uint32_t y) { return depth(g.instances[x]) < depth(g.instances[y]); });
         visible_[gi] = order_.size() - starts[gi];
         // The near edge of the nearest instance: the car the camera sits in comes before the city.
-        const float nearest = visible_[gi] ? depth(g.instances[*begin]) - g.bounds[*begin].w : 0.0f;
+        float nearest = 0.0f;
+        if (visible_[gi]) {
+            const float radius = g.bounds[*begin].w; // NaN for particles, which have no bound
+            nearest = depth(g.instances[*begin]) - (std::isnan(radius) ? 0.0f : radius);
+        }
         const bool plane = g.mesh == static_cast<MeshSlot>(MeshKind::Plane);
         if (visible_[gi]) groupOrder.push_back({plane ? std::numeric_limits<float>::max() : nearest, gi});
     }
