@@ -224,7 +224,7 @@ def _clip(poly, z0, keep):
 
 
 def wheel_mesh():
-    return mk.wheel(0.38, 0.26, 14, vc(TYRE), vc(RIM), vc(CHROME))
+    return mk.wheel(0.38, 0.26, 12, vc(TYRE), vc(RIM), vc(CHROME))
 
 
 PLAYER_WHEELS = (1.35, -1.3)  # z of the axles; x 0.85, radius 0.38 (the physics' wheel table)
