@@ -169,6 +169,7 @@ void BM_DrivingLevel(benchmark::State& state) {
     state.counters["drawCalls"] = static_cast<double>(draws) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["instances"] = r->Stats().instances;
     state.counters["triangles"] = static_cast<double>(r->Stats().triangles);
+    state.counters["overlayQuads"] = r->Stats().overlayQuads;
     state.counters["textureMB"] = static_cast<double>(r->Stats().textureBytes) / 1048576.0;
     state.counters["meshMB"] = static_cast<double>(r->Stats().meshBytes) / 1048576.0;
     dt::RenderSystem::Of(engine).SetRenderer(nullptr);
