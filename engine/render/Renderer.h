@@ -22,7 +22,7 @@ struct WindowOptions {
     bool vsync = false;
     bool hidden = false;        // no visible window (tests that only read pixels)
     // Multisampling of the window's pixels (anti-aliasing). Off by default: on the software
-    // renderer (llvmpipe) 4 samples double the cost of a city frame (bench/render.cpp).
+    // renderer (llvmpipe) 4 samples triple the cost of a city frame (bench/render.cpp).
     int samples = 0;
 };
 
