@@ -84,6 +84,15 @@ def model(name, atlas="Vehicles", row=0, **more):
     return comp("MeshRenderer", model=f"Models/{name}.obj", texture=f"Models/{atlas}", uvOffset=[0, row / 8], **more)
 
 
+def blob_shadow(width, length):
+    """A soft shadow on the road under a car, width x length m, far cheaper on the software
+    renderer than the sun's shadow map. A car's root settles 0.08 m below the road on its springs,
+    so the patch sits 0.14 m above the root: just over the road markings."""
+    return obj("Shadow", [comp("MeshRenderer", mesh="Plane", texture="Models/BlobShadow", renderMode="Transparent",
+                               unlit=True, size=[round(width / 10, 4), 1, round(length / 10, 4)])],
+               position=(0, 0.14, 0))
+
+
 def call(target, op):
     return {"target": target, "call": op}
 
@@ -608,6 +617,7 @@ def player_car():
         obj("Arrow", [mesh("Box", (0.1, 0.95, 0.35, 1), (0.35, 0.12, 1.6), unlit=True),
                       ], position=(0, 2.6, 0), active=False,
             children=[obj("Head", [mesh("Box", (0.1, 0.95, 0.35, 1), (1.1, 0.12, 0.5), unlit=True)], position=(0, 0, 0.8))]),
+        blob_shadow(3.2, 5.7),
     ]
     return obj("Car", comps, children, position=(0, 0.05, -60), tag="Player")
 
@@ -690,7 +700,7 @@ def ai_car(name):
         comp("AudioSource", **WORLD_SOUND),
         comp("EngineSound", car="@.", engineClip=s["engineClip"], gearCount=4, volume=0.8, lowVolume=0.5),
         comp("TrafficHorn", source="@./Knocks:AudioSource", hornClip="Sounds/horn"),
-    ] + car_knocks(), children + car_noises(WORLD_SOUND), tag="AICars")
+    ] + car_knocks(), children + car_noises(WORLD_SOUND) + [blob_shadow(bw + 1.4, bl + 1.6)], tag="AICars")
 
 
 # ----------------------------------------------------------------------------- routes

@@ -688,6 +688,20 @@ TAXI_SIGN_AT = (0, 1.46, -0.35)   # where the cab's RoofSign object stands (tool
 
 # ----------------------------------------------------------------------------- writing
 
+def write_blob_shadow(path, size=64, darkness=0.7):
+    """The soft dark patch drawn under cars: black, its opacity falling off smoothly from the
+    middle to nothing at a rounded-rectangle edge, so one picture stretches to any footprint."""
+    pixels = bytearray()
+    for y in range(size):
+        for x in range(size):
+            u, v = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
+            r = (abs(u) ** 4 + abs(v) ** 4) ** 0.25    # 0 in the middle, 1 at the edge
+            t = min(max((1.0 - r) / 0.5, 0.0), 1.0)
+            alpha = darkness * t * t * (3 - 2 * t)
+            pixels += bytes((0, 0, 0, int(round(alpha * 255))))
+    mk.write_png(path, size, size, bytes(pixels))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -703,6 +717,7 @@ def main():
         print(f"{name}.obj: {models[name].triangles()} triangles")
     for name, car_model, paint, width, height in CARDS:
         card_picture(models, car_model, paint, width, height).write(os.path.join(folder, name + ".png"))
+    write_blob_shadow(os.path.join(folder, "BlobShadow.png"))
     VA.write_png(os.path.join(folder, "Vehicles.png"))
     PA.write_png(os.path.join(folder, "Props.png"))
     return 0
