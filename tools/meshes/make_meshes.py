@@ -124,7 +124,7 @@ def body_profile(length, sill, points, wheels_z, arch_r, arch_y):
     return profile, arches
 
 
-def car(spec):
+def car(look):
     """A car body (no wheels) from its measurements, in metres:
     length, width; sill (the body's lowest edge); arch (wheel arch radius), wheel_y (axle height),
     wheels_z (axle positions); top (the body's side outline above the sill, front to back);
@@ -132,9 +132,9 @@ def car(spec):
     cabin narrows to its roof); pillars ((z, half width) cuts in the side glass); headlight_y,
     taillight_y, lamp_w; mirror (z, y); seams (z of door seams) over seam_h (from, to); and
     optionally bumper (from, to), bevel, window_inset, grille_w, extras (meshes added)."""
-    L, W = spec["length"], spec["width"]
-    sill, arch_r, arch_y = spec["sill"], spec["arch"], spec["wheel_y"]
-    profile, arches = body_profile(L, sill, spec["top"], spec["wheels_z"], arch_r, arch_y)
+    L, W = look["length"], look["width"]
+    sill, arch_r, arch_y = look["sill"], look["arch"], look["wheel_y"]
+    profile, arches = body_profile(L, sill, look["top"], look["wheels_z"], arch_r, arch_y)
     nose, tail = L / 2, -L / 2
 
     def edge(i, n):
@@ -144,12 +144,12 @@ def car(spec):
             return vc(UNDER)
         return vc(PAINT)
 
-    m = mk.extrude(profile, W, edge, side_uv=vc(PAINT), bevel=spec.get("bevel", 0.06))
+    m = mk.extrude(profile, W, edge, side_uv=vc(PAINT), bevel=look.get("bevel", 0.06))
     # The glasshouse: a cabin narrowing to its roof, its windscreen and rear window in glass.
-    cab = spec["cabin"]            # [(z, y)] front base, front roof, rear roof, rear base
+    cab = look["cabin"]            # [(z, y)] front base, front roof, rear roof, rear base
     belt = min(y for _, y in cab)
     roof = max(y for _, y in cab)
-    tumble = spec.get("tumble", 0.12)
+    tumble = look.get("tumble", 0.12)
     inset = lambda z, y: tumble * (y - belt) / max(roof - belt, 1e-6)
     cw = W - 0.1
 
@@ -160,34 +160,34 @@ def car(spec):
 
     m.add(mk.extrude(cab, cw, cab_edge, side_uv=vc(PAINT), inset=inset))
     # Side windows on the cabin's sides, split by the pillars.
-    m.add(side_windows(cab, cw / 2, inset, spec.get("pillars", []), spec.get("window_inset", 0.06)))
+    m.add(side_windows(cab, cw / 2, inset, look.get("pillars", []), look.get("window_inset", 0.06)))
     # Bumpers, lights, grille and plates on the nose and the tail.
-    bh = spec.get("bumper", (sill - 0.02, sill + 0.2))
-    bumper_uv = vc(spec.get("bumper_col", PLASTIC))
+    bh = look.get("bumper", (sill - 0.02, sill + 0.2))
+    bumper_uv = vc(look.get("bumper_col", PLASTIC))
     m.add(mk.bevel_box((W + 0.04, bh[1] - bh[0], 0.22), 0.05, (0, (bh[0] + bh[1]) / 2, nose - 0.07), bumper_uv))
     m.add(mk.bevel_box((W + 0.04, bh[1] - bh[0], 0.22), 0.05, (0, (bh[0] + bh[1]) / 2, tail + 0.07), bumper_uv))
-    hy = spec["headlight_y"]
-    lamp_w = spec.get("lamp_w", 0.34)
+    hy = look["headlight_y"]
+    lamp_w = look.get("lamp_w", 0.34)
     for s in (1, -1):
         x = s * (W / 2 - 0.08 - lamp_w / 2)
         m.add(mk.box((lamp_w, 0.13, 0.04), (x, hy, nose + 0.01), {"+z": vc(HEADLIGHT), "+x": vc(CHROME), "-x": vc(CHROME),
                                                                     "+y": vc(CHROME)}, project=True))
         m.add(mk.box((0.09, 0.08, 0.03), (s * (W / 2 - 0.06), hy - 0.12, nose + 0.005), {"+z": vc(INDICATOR)}))
-        m.add(mk.box((lamp_w * 0.9, 0.14, 0.04), (s * (W / 2 - 0.08 - lamp_w * 0.45), spec["taillight_y"], tail - 0.01),
+        m.add(mk.box((lamp_w * 0.9, 0.14, 0.04), (s * (W / 2 - 0.08 - lamp_w * 0.45), look["taillight_y"], tail - 0.01),
                      {"-z": vc(TAILLIGHT), "+x": vc(PLASTIC), "-x": vc(PLASTIC), "+y": vc(PLASTIC)}, project=True))
         # Door mirrors.
-        mz, my = spec["mirror"]
+        mz, my = look["mirror"]
         m.add(mk.bevel_box((0.14, 0.11, 0.16), 0.03, (s * (cw / 2 + 0.06), my, mz), vc(PAINT_DARK)))
-    gw = spec.get("grille_w", W * 0.42)
+    gw = look.get("grille_w", W * 0.42)
     m.add(mk.box((gw, 0.16, 0.04), (0, hy - 0.04, nose + 0.005), {"+z": vc(GRILLE)}, project=True))
     m.add(mk.box((0.5, 0.12, 0.02), (0, (bh[0] + bh[1]) / 2, nose + 0.045), {"+z": vc(PLATE)}, project=True))
-    m.add(mk.box((0.5, 0.12, 0.02), (0, spec["taillight_y"] - 0.16, tail - 0.01), {"-z": vc(PLATE)}, project=True))
+    m.add(mk.box((0.5, 0.12, 0.02), (0, look["taillight_y"] - 0.16, tail - 0.01), {"-z": vc(PLATE)}, project=True))
     # Door seams and sills: dark lines on the flanks.
-    for z in spec.get("seams", []):
+    for z in look.get("seams", []):
         for s in (1, -1):
-            m.add(mk.box((0.01, spec["seam_h"][1] - spec["seam_h"][0], 0.015),
-                         (s * (W / 2 + 0.001), sum(spec["seam_h"]) / 2, z), {"+x" if s > 0 else "-x": vc(PLASTIC)}))
-    for extra in spec.get("extras", []):
+            m.add(mk.box((0.01, look["seam_h"][1] - look["seam_h"][0], 0.015),
+                         (s * (W / 2 + 0.001), sum(look["seam_h"]) / 2, z), {"+x" if s > 0 else "-x": vc(PLASTIC)}))
+    for extra in look.get("extras", []):
         m.add(extra)
     return m
 
@@ -261,7 +261,7 @@ CAR_SPECS = {
 }
 
 AI_SPECS = {
-    # name: spec, wheel (x, z, radius) as the AI car's physics has it
+    # name: look, wheel (x, z, radius) as the AI car's physics has it
     "Sedan": dict(length=4.2, width=1.8, sill=0.32, arch=0.42, wheel_y=0.36, wheels_z=(1.35, -1.35),
                   top=[(2.1, 0.46), (2.1, 0.76), (1.95, 0.88), (0.8, 0.97), (-1.25, 1.0), (-2.0, 0.99),
                        (-2.1, 0.86), (-2.1, 0.46)],
@@ -334,11 +334,11 @@ def vehicles():
     specs = dict(CAR_SPECS)
     specs["Taxi"] = dict(specs["Taxi"], extras=[taxi_extras()])
     specs["Cruiser"] = dict(specs["Cruiser"], extras=[roof_rails(1.62, 0.62, 0.05, -1.75)])
-    for name, spec in specs.items():
-        out[name] = car(spec)
-    for name, spec in AI_SPECS.items():
+    for name, look in specs.items():
+        out[name] = car(look)
+    for name, look in AI_SPECS.items():
         extra = {"Van": van_extras, "Bus": bus_extras}.get(name)
-        out[name] = car(dict(spec, extras=[extra()] if extra else []))
+        out[name] = car(dict(look, extras=[extra()] if extra else []))
     out["TaxiSign"] = roof_sign()
     out["Wheel"] = wheel_mesh()
     return out
