@@ -154,6 +154,11 @@ void BM_DrivingLevel(benchmark::State& state) {
     engine.RunFrames(5);
     if (auto* play = engine.Find("UI/Select/Play")) play->GetComponent<dt::Button>()->Click();
     engine.RunFrames(240); // past the countdown: driving
+    // A selection screen still up would measure its card pictures, not the drive.
+    if (auto* selection = engine.Find("UI/Select"); selection && selection->ActiveInHierarchy()) {
+        state.SkipWithError("still on the selection screen after Play");
+        return;
+    }
     if (inside && !SwitchToInterior(engine)) { state.SkipWithError("no camera switch"); return; }
     dt::RenderSettings::SkyValues sky = dt::RenderSettings::Sky();
     sky.shadows = shadows;
