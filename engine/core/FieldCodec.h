@@ -202,23 +202,37 @@ private:
     bool keepFailed_;
 };
 
+// An asset type whose field keeps a failed load (so its holder knows to show nothing) says so
+// with `static constexpr bool kKeepsFailedLoad = true` and a `Load` that always returns an
+// object with `Ok()`.
+template <class A>
+concept KeepsFailedLoad = requires { requires A::kKeepsFailedLoad; };
+
 template <class A>
 struct CodecOf<std::shared_ptr<A>> {
     using P = std::shared_ptr<A>;
     static const ValueCodec& Get() {
         static const AssetCodec codec(AssetCodec::Access{
                 [](const std::string& path, void* out, std::string& error) {
-                    auto loaded = A::LoadAsset(path, error);
-                    if (!loaded) return false;
-                    *static_cast<P*>(out) = std::move(loaded);
-                    return true;
+                    if constexpr (KeepsFailedLoad<A>) {
+                        P loaded = A::Load(path, error);
+                        const bool ok = loaded->Ok();
+                        *static_cast<P*>(out) = std::move(loaded);
+                        return ok;
+                    } else {
+                        auto loaded = A::LoadAsset(path, error);
+                        if (!loaded) return false;
+                        *static_cast<P*>(out) = std::move(loaded);
+                        return true;
+                    }
                 },
                 [](const void* v) -> const std::string* {
                     const P& p = *static_cast<const P*>(v);
                     return p ? &p->AssetPath() : nullptr;
                 },
                 [](void* v) { static_cast<P*>(v)->reset(); },
-                [](const void* from, void* to) { *static_cast<P*>(to) = *static_cast<const P*>(from); }});
+                [](const void* from, void* to) { *static_cast<P*>(to) = *static_cast<const P*>(from); }},
+                KeepsFailedLoad<A>);
         return codec;
     }
 };

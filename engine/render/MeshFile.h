@@ -5,7 +5,6 @@
 // `texture`). Files are read once per path, on whichever thread loads the scene, and kept.
 // A file that is missing or malformed still gives a MeshFile (so that its renderer draws
 // nothing rather than a built-in mesh) but the field read fails with one error naming the path.
-#include "engine/core/FieldCodec.h"
 #include "engine/render/MeshData.h"
 
 #include <memory>
@@ -15,6 +14,8 @@ namespace dt {
 
 class MeshFile {
 public:
+    // A `model` field keeps the failed file too, so its renderer knows to draw nothing.
+    static constexpr bool kKeepsFailedLoad = true;
     // nullptr with `error` when the file is missing or malformed.
     static std::shared_ptr<MeshFile> LoadAsset(const std::string& path, std::string& error);
     // Always an object; `Ok()` is false (and `error` set) when the file could not be used.
@@ -35,28 +36,5 @@ private:
 // a face lacks texture coordinates or normals, has other than 3 or 4 corners, points past the
 // lists, or a number is not finite, or when there are no faces at all.
 bool ParseObj(const std::string& text, MeshData& out, std::string& error);
-
-// A `model` field keeps the failed file too, so its renderer knows to draw nothing.
-template <>
-struct CodecOf<std::shared_ptr<MeshFile>> {
-    using P = std::shared_ptr<MeshFile>;
-    static const ValueCodec& Get() {
-        static const AssetCodec codec(AssetCodec::Access{
-                [](const std::string& path, void* out, std::string& error) {
-                    P loaded = MeshFile::Load(path, error);
-                    const bool ok = loaded->Ok();
-                    *static_cast<P*>(out) = std::move(loaded);
-                    return ok;
-                },
-                [](const void* v) -> const std::string* {
-                    const P& p = *static_cast<const P*>(v);
-                    return p ? &p->AssetPath() : nullptr;
-                },
-                [](void* v) { static_cast<P*>(v)->reset(); },
-                [](const void* from, void* to) { *static_cast<P*>(to) = *static_cast<const P*>(from); }},
-                true);
-        return codec;
-    }
-};
 
 } // namespace dt
