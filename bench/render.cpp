@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Image.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/RenderSystem.h"
@@ -17,9 +18,39 @@
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <unistd.h>
 
 namespace {
+// CPU seconds that the software renderer's worker threads have used so far (0 on a GPU driver).
+double WorkerSeconds() {
+    double total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 0;
+    while (const dirent* e = readdir(tasks)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + e->d_name + "/stat";
+        FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) continue;
+        char buf[1024] = {};
+        const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = 0;
+        const char* close = std::strrchr(buf, ')');
+        if (!std::strstr(buf, "(llvmpipe") || !close) continue;
+        unsigned long user = 0, system = 0;
+        if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) == 2)
+            total += static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    closedir(tasks);
+    return total;
+}
 
 dt::Renderer* SharedRenderer() {
     static std::unique_ptr<dt::Renderer> renderer = [] {
@@ -28,6 +59,8 @@ dt::Renderer* SharedRenderer() {
         options.title = "drivetown bench";
         // BENCH_SAMPLES=4 measures with 4x multisampling.
         if (const char* samples = std::getenv("BENCH_SAMPLES")) options.samples = std::atoi(samples);
+        // BENCH_SIZE=WxH measures another window size (1280x720 by default).
+        if (const char* size = std::getenv("BENCH_SIZE")) std::sscanf(size, "%dx%d", &options.width, &options.height);
         std::string error;
         auto r = dt::CreateGlRenderer(options, &error);
         if (!r) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
@@ -122,8 +155,8 @@ BENCHMARK(BM_BlobShadows)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseR
 
 BENCHMARK(BM_HudOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Runs the level's own camera switch (the dashboard's camera button): outside to inside.
-bool SwitchToInterior(dt::Engine& engine) {
+// Runs the level's own camera switch (the dashboard's camera button): to the other view.
+bool SwitchView(dt::Engine& engine) {
     for (dt::SceneObject* o : engine.Objects())
         for (const auto& c : o->Components())
             if (const dt::TypeInfo* type = c->Type())
@@ -135,15 +168,18 @@ bool SwitchToInterior(dt::Engine& engine) {
     return false;
 }
 
-// A level after Play (a taxi level is past the selection at once), from the outside camera
-// (second argument 0) or the interior one (1): the engine's frame (behaviours, physics, the
-// render service) and the swap.
+// A level after Play (a taxi level is past the selection at once), from the camera it starts
+// with (second argument 0: outside, but inside the cab in DriveFuel) or after the camera switch
+// (1): the engine's frame (behaviours, physics, the render service) and the swap. Besides fps:
+// frameMs (the engine's frame, issuing the draws), presentMs (the swap, waiting for the
+// rasteriser) and workerMs (CPU time of llvmpipe's threads a frame: steadier than fps on a
+// loaded machine). BENCH_SHOT=prefix writes the last frame to prefix-<level>-<view>.png.
 void BM_DrivingLevel(benchmark::State& state) {
     static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
     const char* level = kLevels[state.range(0)];
-    const bool inside = state.range(1) != 0;
+    const bool switched = state.range(1) != 0;
     const bool shadows = state.range(2) != 0;
-    state.SetLabel(std::string(level) + (inside ? " interior" : " outside") + (shadows ? " shadow map" : ""));
+    state.SetLabel(std::string(level) + (switched ? " switched view" : " start view") + (shadows ? " shadow map" : ""));
     dt::Renderer* r = SharedRenderer();
     if (!r) { state.SkipWithError("no GL renderer"); return; }
     dt::Engine engine;
@@ -159,16 +195,41 @@ void BM_DrivingLevel(benchmark::State& state) {
         state.SkipWithError("still on the selection screen after Play");
         return;
     }
-    if (inside && !SwitchToInterior(engine)) { state.SkipWithError("no camera switch"); return; }
+    // BENCH_OFF=path,path... deactivates those objects after Play (to find what a frame costs).
+    if (const char* off = std::getenv("BENCH_OFF")) {
+        std::string list = off;
+        for (std::size_t at = 0; at <= list.size();) {
+            const std::size_t end = std::min(list.find(',', at), list.size());
+            const std::string path = list.substr(at, end - at);
+            if (auto* o = engine.Find(path)) o->SetActive(false);
+            else std::fprintf(stderr, "BENCH_OFF: no %s\n", path.c_str());
+            at = end + 1;
+        }
+    }
+    if (switched && !SwitchView(engine)) { state.SkipWithError("no camera switch"); return; }
     dt::RenderSettings::SkyValues sky = dt::RenderSettings::Sky();
     sky.shadows = shadows;
     dt::RenderSettings::SetSky(sky);
     engine.RunFrames(5);
     long long draws = 0;
+    double frameUs = 0, presentUs = 0;
+    const double workers0 = WorkerSeconds();
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         engine.Frame(1.0f / 60.0f);
+        const auto t1 = std::chrono::steady_clock::now();
         r->Present();
+        presentUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
+        frameUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
         draws += r->Stats().drawCalls;
+    }
+    state.counters["workerMs"] = (WorkerSeconds() - workers0) * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frameMs"] = frameUs / 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["presentMs"] = presentUs / 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (const char* shot = std::getenv("BENCH_SHOT")) {
+        engine.Frame(1.0f / 60.0f);
+        dt::WritePng(std::string(shot) + "-" + level + (switched ? "-switched" : "-start") + ".png", r->ReadPixels());
+        r->Present();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = static_cast<double>(draws) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
