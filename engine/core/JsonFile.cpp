@@ -164,6 +164,27 @@ private:
     size_t i_ = 0;
 };
 
+// Builds the tree as the parser reads it, and stops the parse (false) where arrays and objects
+// nest deeper than the limit.
+class DepthBoundedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+public:
+    DepthBoundedBuilder(nlohmann::json& root, int limit) : json_sax_dom_parser(root), limit_(limit) {}
+    bool start_object(std::size_t n) { return ++depth_ <= limit_ && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return ++depth_ <= limit_ && json_sax_dom_parser::start_array(n); }
+    bool end_object() {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array() {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    int limit_;
+    int depth_ = 0;
+};
+
 std::string Strip(std::string what) {
     // nlohmann messages start with "[json.exception.parse_error.101] ".
     if (!what.empty() && what[0] == '[')
@@ -244,21 +265,35 @@ std::optional<std::string> JsonFile::ReadText(const std::string& path, std::stri
 }
 
 std::optional<nlohmann::json> JsonFile::Parse(std::string_view text, std::string& error) {
+    // One pass: the tree is built as the parser goes and the build stops where the nesting
+    // passes the limit. Only a text that fails is scanned again, to say where.
+    nlohmann::json result;
+    DepthBoundedBuilder builder(result, kMaxDepth);
+    std::string failure;
+    bool overflow = false;
+    try {
+        if (nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return result;
+    } catch (const nlohmann::json::parse_error& e) {
+        failure = Strip(e.what()); // "parse error at line 2, column 5: ..."
+    } catch (const nlohmann::json::out_of_range& e) {
+        failure = Strip(e.what());
+        overflow = true;
+    } catch (const std::exception& e) {
+        failure = Strip(e.what());
+    }
+    // Too deep wins over any other fault, wherever in the text each lies.
     Scanner scan(text);
-    if (const size_t at = scan.TooDeep(kMaxDepth); at != std::string_view::npos) {
-        error = fmt::format("{}: nested deeper than {} levels", Position(text, at), kMaxDepth);
+    if (const size_t at = scan.TooDeep(kMaxDepth); at != std::string_view::npos || failure.empty()) {
+        error = fmt::format("{}nested deeper than {} levels",
+                            at != std::string_view::npos ? Position(text, at) + ": " : std::string(), kMaxDepth);
         return std::nullopt;
     }
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = Strip(e.what()); // "parse error at line 2, column 5: ..."
-    } catch (const nlohmann::json::out_of_range& e) {
+    if (overflow) {
         // A number beyond the double range ("1e400"); the parser does not say where.
         const size_t at = scan.Overflow();
-        error = (at != std::string_view::npos ? Position(text, at) + ": " : std::string()) + Strip(e.what());
-    } catch (const std::exception& e) {
-        error = Strip(e.what());
+        error = (at != std::string_view::npos ? Position(text, at) + ": " : std::string()) + failure;
+    } else {
+        error = failure;
     }
     return std::nullopt;
 }

@@ -136,8 +136,11 @@ public:
         }
         Component* raw = obj.Attach(std::move(c), false);
         reads_.push_back({raw->GetHandle(), type, &def, nullptr, nullptr, at});
-        record_[raw] = components_.size();
-        components_.push_back({raw->GetHandle(), type, at, {}, {}});
+        // Which fields were set is kept only for the required-field check.
+        if (options_.strict) {
+            record_[raw] = components_.size();
+            components_.push_back({raw->GetHandle(), type, at, {}, {}});
+        }
     }
 
     // Second pass: fields, once every object exists so that references resolve. Template fields
@@ -147,21 +150,22 @@ public:
             auto* c = static_cast<Component*>(HandleTable::Resolve(r.component));
             if (!c) continue;
             scope_ = r.at.scope;
-            auto rec = record_.find(c);
-            ComponentRecord* record = rec == record_.end() ? nullptr : &components_[rec->second];
+            ComponentRecord* record = nullptr;
+            if (options_.strict)
+                if (auto rec = record_.find(c); rec != record_.end()) record = &components_[rec->second];
             if (r.field) {
-                ReadOne(*c, *r.type, *r.field, *r.value, r.at, record);
+                ReadOne(*c, *r.type, *r.field, *r.value, r.at, nullptr, record);
                 continue;
             }
             for (auto it = r.def->begin(); it != r.def->end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled") continue;
-                const Where fat = r.at.At("/" + EscapePointer(it.key()));
-                const FieldInfo* f = r.type->FindField(it.key());
+                const std::string& key = it.key();
+                if (key == "type" || key == "enabled") continue;
+                const FieldInfo* f = r.type->FindField(key);
                 if (!f) {
-                    Error(fat, "unknown field '" + it.key() + "' of " + r.type->Name());
+                    Error(FieldAt(r.at, key), "unknown field '" + key + "' of " + r.type->Name());
                     continue;
                 }
-                ReadOne(*c, *r.type, *f, it.value(), fat, record);
+                ReadOne(*c, *r.type, *f, it.value(), r.at, &key, record);
             }
         }
         scope_ = nullptr;
@@ -246,8 +250,13 @@ private:
         std::set<std::string> seen, failed;
     };
 
+    // Where a field of the component definition at `at` is written.
+    static Where FieldAt(const Where& at, const std::string& key) { return at.At("/" + EscapePointer(key)); }
+
+    // Reads one field; `key` (the field's key under `at`) names where it is written, and the
+    // pointer is only spelled out when there is an error to report.
     void ReadOne(Component& c, const TypeInfo& type, const FieldInfo& f, const Json& value, const Where& at,
-                 ComponentRecord* record) {
+                 const std::string* key, ComponentRecord* record) {
         std::string e;
         if (f.Read(c, value, *this, e)) {
             if (record) {
@@ -257,7 +266,7 @@ private:
             return;
         }
         if (record) record->failed.insert(f.Name());
-        Error(at, fmt::format("field '{}' of {}: {}", f.Name(), type.Name(), e));
+        Error(key ? FieldAt(at, *key) : at, fmt::format("field '{}' of {}: {}", f.Name(), type.Name(), e));
     }
 
     SceneObject* BuildPlain(const Json& def, const Where& at, Transform* parent, const Chain& chain) {

@@ -32,6 +32,10 @@ TEST(BoundedJson, ParseNamesWhereTheTextIsAtFault) {
         {"1e400", "line 1, column 1: number overflow parsing '1e400'"},
         {"{\n  \"speed\": [1, -2e999]\n}", "line 2, column 16: number overflow parsing '-2e999'"},
         {"{\n  \"a\": 1,,\n}", "parse error at line 2, column 10"},
+        // The nesting is told first, even where the text breaks before it or the deep part parses.
+        {"{\"a\": 1,, \"x\": " + Nested(300) + "}", "line 1, column 271: nested deeper than 256 levels"},
+        {Nested(JsonFile::kMaxDepth + 1) + ",", "line 1, column 257: nested deeper than 256 levels"},
+        {"[" + Nested(JsonFile::kMaxDepth - 1) + "] x", "parse error at line 1, column 514"},
     };
     for (const auto& c : cases) {
         std::string error;
