@@ -82,6 +82,11 @@ unsigned Engine::ListBit(CallList list) {
     return bits[list];
 }
 
+namespace {
+constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchFrom = 4096;
+}
+
 template <class Call>
 void Engine::Dispatch(CallList list, Call call, std::string_view name) {
     // Behaviours added meanwhile wait for the next pass; destroyed ones are null or not ticking.
@@ -90,12 +95,23 @@ void Engine::Dispatch(CallList list, Call call, std::string_view name) {
     const size_t n = calls.size();
     const std::uint64_t before = Behaviour::notOverriddenCalls_;
     ++dispatching_;
-    for (size_t i = 0; i < n; ++i) {
-        const CallEntry e = calls[i];
-        if (!e.Ticking()) continue;
-        Behaviour* b = e.Get();
-        Guard(b, name, [&] { call(b); });
-    }
+    auto run = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const CallEntry e = calls[i];
+            if (!e.Ticking()) continue;
+            Behaviour* b = e.Get();
+            Guard(b, name, [&] { call(b); });
+        }
+    };
+    // In a long list the behaviours are spread past the near caches: the pass asks for the one a
+    // few places on before it calls this one. A short list stays cached and runs plainly.
+    size_t i = 0;
+    if (n >= kPrefetchFrom)
+        for (; i + kPrefetchAhead < n; ++i) {
+            __builtin_prefetch(calls[i + kPrefetchAhead].Get());
+            run(i, i + 1);
+        }
+    run(i, n);
     --dispatching_;
     if (Behaviour::notOverriddenCalls_ != before && !dispatching_) DropNotOverriding(list);
 }
