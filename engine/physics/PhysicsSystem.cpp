@@ -298,12 +298,13 @@ void PhysicsSystem::WriteBack() {
     for (Rigidbody* rb : rigidbodies_) {
         if (!rb->body_ || rb->isKinematic) continue;
         Transform& t = rb->GetTransform();
-        t.SetPosition(world_.Position(rb->body_));
-        t.SetRotation(world_.Rotation(rb->body_));
+        const PhysicsWorld::BodyState state = world_.State(rb->body_);
+        t.SetPosition(state.position);
+        t.SetRotation(state.rotation);
         rb->lastPosition_ = t.Position();
         rb->lastRotation_ = t.Rotation();
         rb->syncedVersion_ = t.Version();
-        rb->velocity = rb->lastVelocity_ = world_.LinearVelocity(rb->body_);
+        rb->velocity = rb->lastVelocity_ = state.velocity;
     }
 }
 

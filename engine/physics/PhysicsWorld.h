@@ -58,6 +58,13 @@ public:
     void SetPose(BodyId body, glm::vec3 position, glm::quat rotation, bool teleport = true);
     glm::vec3 Position(BodyId body) const;
     glm::quat Rotation(BodyId body) const;
+    // Position, rotation and linear velocity of a body read at once (what a step writes back).
+    struct BodyState {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 velocity{0.0f};
+    };
+    BodyState State(BodyId body) const;
 
     glm::vec3 LinearVelocity(BodyId body) const;     // of the centre of mass, m/s
     glm::vec3 AngularVelocity(BodyId body) const;    // rad/s

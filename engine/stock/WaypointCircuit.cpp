@@ -46,8 +46,11 @@ Vector3 WaypointCircuit::GetRoutePosition(float distance) const {
     if (n == 0) return GetTransform().Position();
     if (n == 1 || !(length > 0.0f)) return points_[0];
     if (!std::isfinite(distance)) distance = 0.0f;
-    distance = std::fmod(distance, length);
-    if (distance < 0.0f) distance += length;
+    // Most look-ups fall on the first lap already, where the wrap would change nothing.
+    if (!(distance >= 0.0f && distance < length)) {
+        distance = std::fmod(distance, length);
+        if (distance < 0.0f) distance += length;
+    }
     // The leg that holds this distance.
     auto it = std::upper_bound(distances_.begin(), distances_.end(), distance);
     std::size_t i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - distances_.begin() - 1, 0));

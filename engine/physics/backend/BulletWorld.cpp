@@ -639,6 +639,17 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
     return FromBt(impl_->ObjectTransform(*b).getRotation());
 }
 
+PhysicsWorld::BodyState PhysicsWorld::State(BodyId id) const {
+    BodyState state;
+    auto* b = impl_->FindBody(id);
+    if (!b) return state;
+    const btTransform pose = impl_->ObjectTransform(*b);
+    state.position = FromBt(pose.getOrigin());
+    state.rotation = FromBt(pose.getRotation());
+    if (b->rigid) state.velocity = FromBt(b->rigid->getLinearVelocity());
+    return state;
+}
+
 glm::vec3 PhysicsWorld::LinearVelocity(BodyId id) const {
     auto* b = impl_->FindBody(id);
     return b && b->rigid ? FromBt(b->rigid->getLinearVelocity()) : glm::vec3(0.0f);
