@@ -168,7 +168,7 @@ private:
 // nest deeper than the limit.
 class DepthBoundedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
 public:
-    DepthBoundedBuilder(nlohmann::json& root, int limit) : json_sax_dom_parser(root), limit_(limit) {}
+    DepthBoundedBuilder(nlohmann::json& tree, int limit) : json_sax_dom_parser(tree), limit_(limit) {}
     bool start_object(std::size_t n) { return ++depth_ <= limit_ && json_sax_dom_parser::start_object(n); }
     bool start_array(std::size_t n) { return ++depth_ <= limit_ && json_sax_dom_parser::start_array(n); }
     bool end_object() {
