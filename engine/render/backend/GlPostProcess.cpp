@@ -14,94 +14,46 @@ void main() {
 }
 )";
 
-// FXAA: where the luma contrast around a pixel is high enough to be an edge, find whether the
-// edge runs across or along the rows, walk along it a few steps each way to its ends, and shift
-// the pixel's sample across the edge by how near it is to the closer end (a staircase step is
-// blended most at its ends); thin features also get a sub-pixel blend from the 3x3 average.
-// Pixels without an edge (most of a frame) leave after five taps.
+// FXAA, in the compact form that suits a software renderer (which runs every line of a shader
+// for every pixel, branches or not): the luma of the pixel and of its four diagonal neighbours
+// gives the direction across which it changes most; the edge runs at right angles to that.
+// Two taps along the edge a third of the way out (up to kSpan pixels: the short search) give
+// the blend; four taps, out to the whole span, a wider one, kept where its luma stays inside
+// the neighbourhood's range (else it has run off the edge). Flat pixels have no direction and
+// come out exactly as they went in.
 const char* kFxaaFragment = R"(#version 330 core
 uniform sampler2D uScene;
 uniform vec2 uTexel;
 out vec4 fragColour;
 
-const float kEdgeMin = 0.0312;   // contrast below this is never an edge (dark areas)
-const float kEdgeShare = 0.125;  // nor below this share of the brightest neighbour
-const float kSubpixel = 0.75;
-const int kSearchSteps = 5;
-const float kStride[5] = float[](1.0, 1.5, 2.0, 4.0, 8.0);
+const float kSpan = 8.0;          // the farthest tap along the edge, in pixels
+const float kReduceMul = 1.0 / 8.0;
+const float kReduceMin = 1.0 / 128.0;
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-float LumaAt(vec2 uv) { return Luma(textureLod(uScene, uv, 0.0).rgb); }
-float LumaOf(ivec2 p, ivec2 d) { return Luma(texelFetch(uScene, p + d, 0).rgb); }
 
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     vec3 centre = texelFetch(uScene, p, 0).rgb;
     float m = Luma(centre);
-    float n = LumaOf(p, ivec2(0, 1)), s = LumaOf(p, ivec2(0, -1));
-    float e = LumaOf(p, ivec2(1, 0)), w = LumaOf(p, ivec2(-1, 0));
-    float lo = min(m, min(min(n, s), min(e, w)));
-    float hi = max(m, max(max(n, s), max(e, w)));
-    float range = hi - lo;
-    if (range < max(kEdgeMin, hi * kEdgeShare)) {
-        fragColour = vec4(centre, 1.0);
-        return;
-    }
-    float ne = LumaOf(p, ivec2(1, 1)), nw = LumaOf(p, ivec2(-1, 1));
-    float se = LumaOf(p, ivec2(1, -1)), sw = LumaOf(p, ivec2(-1, -1));
+    float nw = Luma(texelFetch(uScene, p + ivec2(-1, 1), 0).rgb);
+    float ne = Luma(texelFetch(uScene, p + ivec2(1, 1), 0).rgb);
+    float sw = Luma(texelFetch(uScene, p + ivec2(-1, -1), 0).rgb);
+    float se = Luma(texelFetch(uScene, p + ivec2(1, -1), 0).rgb);
+    float lo = min(m, min(min(nw, ne), min(sw, se)));
+    float hi = max(m, max(max(nw, ne), max(sw, se)));
 
-    // A horizontal edge changes most from row to row.
-    float acrossRows = abs(nw - 2.0 * w + sw) * 0.25 + abs(n - 2.0 * m + s) * 0.5 + abs(ne - 2.0 * e + se) * 0.25;
-    float acrossColumns = abs(nw - 2.0 * n + ne) * 0.25 + abs(w - 2.0 * m + e) * 0.5 + abs(sw - 2.0 * s + se) * 0.25;
-    bool horizontal = acrossRows >= acrossColumns;
+    // Along the edge: at right angles to the luma's slope.
+    vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.25 * kReduceMul, kReduceMin);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-kSpan), vec2(kSpan)) * uTexel;
 
-    // The side of the edge with the steeper change.
-    float below = horizontal ? s : w, above = horizontal ? n : e;
-    float gradBelow = below - m, gradAbove = above - m;
-    bool towardBelow = abs(gradBelow) >= abs(gradAbove);
-    float threshold = 0.25 * max(abs(gradBelow), abs(gradAbove));
-    float stepLength = horizontal ? uTexel.y : uTexel.x;
-    float edgeLuma;
-    if (towardBelow) {
-        stepLength = -stepLength;
-        edgeLuma = 0.5 * (below + m);
-    } else {
-        edgeLuma = 0.5 * (above + m);
-    }
-
-    // Walk both ways along the edge, half a pixel across, until the luma leaves the edge's.
     vec2 uv = gl_FragCoord.xy * uTexel;
-    vec2 onEdge = uv + (horizontal ? vec2(0.0, stepLength * 0.5) : vec2(stepLength * 0.5, 0.0));
-    vec2 along = horizontal ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
-    vec2 uv1 = onEdge, uv2 = onEdge;
-    float end1 = 0.0, end2 = 0.0;
-    bool done1 = false, done2 = false;
-    for (int i = 0; i < kSearchSteps && !(done1 && done2); ++i) {
-        if (!done1) {
-            uv1 -= along * kStride[i];
-            end1 = LumaAt(uv1) - edgeLuma;
-            done1 = abs(end1) >= threshold;
-        }
-        if (!done2) {
-            uv2 += along * kStride[i];
-            end2 = LumaAt(uv2) - edgeLuma;
-            done2 = abs(end2) >= threshold;
-        }
-    }
-    float dist1 = horizontal ? uv.x - uv1.x : uv.y - uv1.y;
-    float dist2 = horizontal ? uv2.x - uv.x : uv2.y - uv.y;
-    bool nearer1 = dist1 < dist2;
-    float offset = 0.5 - min(dist1, dist2) / (dist1 + dist2);
-    // Only the end where the luma turns the way the centre differs from the edge is a step.
-    if (((nearer1 ? end1 : end2) < 0.0) == (m < edgeLuma)) offset = 0.0;
-
-    float average = (2.0 * (n + s + e + w) + ne + nw + se + sw) / 12.0;
-    float sub = clamp(abs(average - m) / range, 0.0, 1.0);
-    sub = (-2.0 * sub + 3.0) * sub * sub;
-    offset = max(offset, sub * sub * kSubpixel);
-
-    vec2 shifted = uv + (horizontal ? vec2(0.0, offset * stepLength) : vec2(offset * stepLength, 0.0));
-    fragColour = vec4(textureLod(uScene, shifted, 0.0).rgb, 1.0);
+    vec3 near = 0.5 * (textureLod(uScene, uv - dir / 6.0, 0.0).rgb + textureLod(uScene, uv + dir / 6.0, 0.0).rgb);
+    vec3 wide = 0.5 * near + 0.25 * (textureLod(uScene, uv - dir * 0.5, 0.0).rgb + textureLod(uScene, uv + dir * 0.5, 0.0).rgb);
+    float wideLuma = Luma(wide);
+    fragColour = vec4(wideLuma < lo || wideLuma > hi ? near : wide, 1.0);
 }
 )";
 
