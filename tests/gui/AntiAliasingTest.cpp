@@ -82,7 +82,7 @@ TEST_P(AntiAliasingTest, BlendsTheDiagonalEdgeAndLeavesFlatAreasAndTextAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AntiAliasingTest, ::testing::Values(AntiAliasing::Fxaa, AntiAliasing::Multisample4x),
-                         [](const auto& info) { return info.param == AntiAliasing::Fxaa ? std::string("Fxaa") : std::string("Multisample4x"); });
+                         [](const auto& mode) { return mode.param == AntiAliasing::Fxaa ? std::string("Fxaa") : std::string("Multisample4x"); });
 
 } // namespace
 } // namespace dt
