@@ -191,9 +191,17 @@ void BM_DrivingLevel(benchmark::State& state) {
     dt::RenderSystem::Of(engine).SetRenderer(r);
     dt::CanvasSystem::Of(engine);
     if (!dt::SceneManager::Get().LoadNow(level)) { state.SkipWithError("level did not load"); return; }
-    engine.RunFrames(5);
+    // Every frame is swapped as the game swaps it: frames drawn without a swap leave llvmpipe's
+    // queued work to the first measured frames (up to 40x a normal frame's cost for 10 frames).
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            engine.Frame(1.0f / 60.0f);
+            r->Present();
+        }
+    };
+    run(5);
     if (auto* play = engine.Find("UI/Select/Play")) play->GetComponent<dt::Button>()->Click();
-    engine.RunFrames(240); // past the countdown: driving
+    run(240); // past the countdown: driving
     // A selection screen still up would measure its card pictures, not the drive.
     if (auto* selection = engine.Find("UI/Select"); selection && selection->ActiveInHierarchy()) {
         state.SkipWithError("still on the selection screen after Play");
@@ -215,10 +223,13 @@ void BM_DrivingLevel(benchmark::State& state) {
     sky.shadows = shadows;
     dt::RenderSettings::SetSky(sky);
     dt::RenderSystem::Of(engine).SetAntiAliasing(benchAntiAliasing);
-    engine.RunFrames(5);
+    run(5);
     long long draws = 0;
     double frameUs = 0, presentUs = 0;
     const double workers0 = WorkerSeconds();
+    const bool trace = std::getenv("BENCH_TRACE") != nullptr;
+    long long traced = 0;
+    double traceFrom = workers0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.Frame(1.0f / 60.0f);
@@ -227,6 +238,11 @@ void BM_DrivingLevel(benchmark::State& state) {
         presentUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
         frameUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
         draws += r->Stats().drawCalls;
+        if (trace && ++traced % 10 == 0) {
+            const double now = WorkerSeconds();
+            std::fprintf(stderr, "frame %lld worker ms/frame %.1f\n", traced, (now - traceFrom) * 1000.0 / 10.0);
+            traceFrom = now;
+        }
     }
     state.counters["workerMs"] = (WorkerSeconds() - workers0) * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["frameMs"] = frameUs / 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));

@@ -21,9 +21,11 @@
 namespace dt {
 namespace {
 
+constexpr std::size_t kFlushEveryRuns = 8;
+
 // Light and fog are worked out per fragment: one directional light with shadows from the sun's
 // depth map, a sky/ground ambient by the way the surface faces, and exponential-squared fog.
-const char* kMeshVertex = R"(#version 330 core
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -46,16 +48,24 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vec4 view = uView * world;
     vViewPosition = view.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The inverse transpose of a rotation times a scale: the same axes, each divided by its
+    // squared length (the fragment normalises). Cheaper than inverting per vertex.
+    vec3 axes = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(axes, vec3(1e-12)));
+#ifdef SHADOWS
     vShadow = (uShadowClip * world).xyz * 0.5 + 0.5;
+#else
+    vShadow = vec3(0.0);
+#endif
     vUv = iUvRect.xy + aUv * iUvRect.zw;
     vColour = iColour;
     gl_Position = uProjection * view;
 }
 )";
 
-// Compiled twice: with CUTOUT for pictures with holes, and without, because a shader that can
-// discard loses the early depth test that spares hidden fragments their shading.
+// Compiled in variants, because llvmpipe runs both sides of a branch on a uniform: CUTOUT for
+// pictures with holes (a shader that can discard loses the early depth test that spares hidden
+// fragments their shading), TEXTURED, and SHADOWS (the shadow map's tap costs every pixel).
 const char* kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
@@ -64,9 +74,7 @@ in vec3 vViewPosition;
 in vec3 vShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform bool uTextured;
 uniform bool uUnlit;
-uniform bool uShadows;
 uniform float uShadowTexel;
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
@@ -77,7 +85,10 @@ uniform vec3 uFogColour;
 uniform float uFogDensity;
 out vec4 fragColour;
 float Sunlit(float facing) {
-    if (!uShadows || any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
+#ifndef SHADOWS
+    return 1.0;
+#else
+    if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
     // Steeper faces need a larger bias against shadowing themselves.
     float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - facing));
     // One tap: the sampler compares and filters 2 x 2 texels, which softens the edge enough.
@@ -85,10 +96,13 @@ float Sunlit(float facing) {
     // Fade out toward the edge of the map rather than stop at a line.
     vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
     return mix(1.0, lit, clamp(min(edge.x, edge.y) * 20.0, 0.0, 1.0));
+#endif
 }
 void main() {
     vec4 c = vColour;
-    if (uTextured) c *= texture(uTexture, vUv);
+#ifdef TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
 #ifdef CUTOUT
     if (c.a < 0.5) discard;
 #endif
@@ -221,8 +235,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &instanceVbo_);
         glDeleteVertexArrays(1, &overlayVao_);
         glDeleteBuffers(1, &overlayVbo_);
-        glDeleteProgram(solid_.id);
-        glDeleteProgram(cutout_.id);
+        for (const MeshProgram& p : meshPrograms_) glDeleteProgram(p.id);
         glDeleteProgram(overlayProgram_);
         glDeleteProgram(shadowProgram_.id);
         glDeleteProgram(sky_.id);
@@ -285,16 +298,20 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
     description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
                    reinterpret_cast<const char*>(glGetString(GL_VERSION));
 
-    const std::string solidSource = std::string("#version 330 core\n") + kMeshFragment;
-    const std::string cutoutSource = std::string("#version 330 core\n#define CUTOUT\n") + kMeshFragment;
-    for (MeshProgram* p : {&solid_, &cutout_}) {
-        p->id = Link(kMeshVertex, (p == &solid_ ? solidSource : cutoutSource).c_str(), error);
+    for (int variant = 0; variant < kMeshVariants; ++variant) {
+        MeshProgram* p = &meshPrograms_[variant];
+        std::string source = "#version 330 core\n";
+        if (variant & kCutoutVariant) source += "#define CUTOUT\n";
+        if (variant & kTexturedVariant) source += "#define TEXTURED\n";
+        if (variant & kShadowsVariant) source += "#define SHADOWS\n";
+        const std::string vertex = source + kMeshVertex;
+        source += kMeshFragment;
+        p->id = Link(vertex.c_str(), source.c_str(), error);
         if (!p->id) return false;
         auto loc = [p](const char* name) { return glGetUniformLocation(p->id, name); };
         p->view = loc("uView");
         p->projection = loc("uProjection");
         p->texture = loc("uTexture");
-        p->textured = loc("uTextured");
         p->unlit = loc("uUnlit");
         p->toLight = loc("uToLight");
         p->lightColour = loc("uLightColour");
@@ -305,7 +322,6 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
         p->fogDensity = loc("uFogDensity");
         p->shadowClip = loc("uShadowClip");
         p->shadowMap = loc("uShadowMap");
-        p->shadows = loc("uShadows");
         p->shadowTexel = loc("uShadowTexel");
     }
     shadowProgram_.id = Link(kShadowVertex, kShadowFragment, error);
@@ -675,14 +691,15 @@ void GlRenderer::DrawRun(MeshSlot mesh, const Material& material, std::size_t fi
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     PointInstances(first);
-    const MeshProgram& program = material.blend == BlendMode::Cutout ? cutout_ : solid_;
+    const bool textured = static_cast<bool>(material.texture) && material.texture.id < textures_.size() && textures_[material.texture.id].id;
+    const int variant = (material.blend == BlendMode::Cutout ? kCutoutVariant : 0) | (textured ? kTexturedVariant : 0) |
+                        (shadowsThisFrame_ ? kShadowsVariant : 0);
+    const MeshProgram& program = meshPrograms_[variant];
     if (current_ != &program) {
         glUseProgram(program.id);
         current_ = &program;
     }
-    const bool textured = static_cast<bool>(material.texture) && material.texture.id < textures_.size() && textures_[material.texture.id].id;
-    glUniform1i(program.textured, textured);
-    glBindTexture(GL_TEXTURE_2D, TextureId(material.texture));
+    if (textured) glBindTexture(GL_TEXTURE_2D, TextureId(material.texture));
     glUniform1i(program.unlit, material.unlit);
     if (material.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
@@ -777,13 +794,13 @@ void GlRenderer::EndFrame() {
 
     if (!upload_.empty()) {
         const float texel = 1.0f / static_cast<float>(kShadowMapSize);
-        for (const MeshProgram* p : {&solid_, &cutout_}) {
+        for (const MeshProgram& program : meshPrograms_) {
+            const MeshProgram* p = &program;
             glUseProgram(p->id);
             glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view_));
             glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(projection_));
             glUniform1i(p->texture, 0);
             glUniform1i(p->shadowMap, 1);
-            glUniform1i(p->shadows, shadowsThisFrame_);
             glUniform1f(p->shadowTexel, texel);
             glUniformMatrix4fv(p->shadowClip, 1, GL_FALSE, glm::value_ptr(shadowClip_));
             glUniform3fv(p->toLight, 1, glm::value_ptr(toLight));
@@ -794,16 +811,20 @@ void GlRenderer::EndFrame() {
             glUniform3fv(p->fogColour, 1, glm::value_ptr(glm::vec3(frame_.fog.colour)));
             glUniform1f(p->fogDensity, std::max(frame_.fog.density, 0.0f));
         }
-        current_ = &cutout_;
+        current_ = &meshPrograms_[kMeshVariants - 1];
         // The shadow map sits on unit 1 for the whole frame (a map from a frame without shadows
         // is never read: uShadows is off).
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
         glActiveTexture(GL_TEXTURE0);
-        std::size_t first = 0;
+        std::size_t first = 0, runs = 0;
         for (const auto& [nearest, gi] : groupOrder_) {
             DrawRun(opaque_[gi].mesh, opaque_[gi].material, first, visible_[gi]);
             first += visible_[gi];
+            // A software rasteriser starts on what it has been given only at a flush: handing it
+            // the frame in parts lets its threads draw the near groups while this thread still
+            // transforms and bins the far ones (a third off the city frame on llvmpipe).
+            if (++runs % kFlushEveryRuns == 0) glFlush();
         }
         if (frame_.sky.enabled) DrawSky();
         glEnable(GL_BLEND);

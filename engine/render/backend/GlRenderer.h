@@ -112,11 +112,13 @@ private:
 
     struct MeshProgram {
         GLuint id = 0;
-        GLint view = -1, projection = -1, texture = -1, textured = -1, unlit = -1, toLight = -1, lightColour = -1,
-              ambientSky = -1, ambientGround = -1, fog = -1, fogColour = -1, fogDensity = -1, shadowClip = -1,
-              shadowMap = -1, shadows = -1, shadowTexel = -1;
+        GLint view = -1, projection = -1, texture = -1, unlit = -1, toLight = -1, lightColour = -1, ambientSky = -1,
+              ambientGround = -1, fog = -1, fogColour = -1, fogDensity = -1, shadowClip = -1, shadowMap = -1,
+              shadowTexel = -1;
     };
-    MeshProgram solid_, cutout_;
+    // The mesh shader's variants, indexed by these bits.
+    static constexpr int kCutoutVariant = 1, kTexturedVariant = 2, kShadowsVariant = 4, kMeshVariants = 8;
+    MeshProgram meshPrograms_[kMeshVariants];
     const MeshProgram* current_ = nullptr;
     GLuint overlayProgram_ = 0;
     struct ShadowProgram {
