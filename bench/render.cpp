@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,9 @@ bool SwitchView(dt::Engine& engine) {
 // frameMs (the engine's frame, issuing the draws), presentMs (the swap, waiting for the
 // rasteriser) and workerMs (CPU time of llvmpipe's threads a frame: steadier than fps on a
 // loaded machine). BENCH_SHOT=prefix writes the last frame to prefix-<level>-<view>.png.
+// The screen's anti-aliasing of the driving-level frames (BM_DrivingLevelAntiAliased sets it).
+dt::AntiAliasing benchAntiAliasing = dt::AntiAliasing::Off;
+
 void BM_DrivingLevel(benchmark::State& state) {
     static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
     const char* level = kLevels[state.range(0)];
@@ -218,6 +222,7 @@ void BM_DrivingLevel(benchmark::State& state) {
     dt::RenderSettings::SkyValues sky = dt::RenderSettings::Sky();
     sky.shadows = shadows;
     dt::RenderSettings::SetSky(sky);
+    dt::RenderSystem::Of(engine).SetAntiAliasing(benchAntiAliasing);
     run(5);
     long long draws = 0;
     double frameUs = 0, presentUs = 0;
@@ -257,6 +262,20 @@ void BM_DrivingLevel(benchmark::State& state) {
     dt::RenderSystem::Of(engine).SetRenderer(nullptr);
 }
 BENCHMARK(BM_DrivingLevel)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0}})->Args({0, 0, 1})->Args({2, 0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The driving levels' outside view with each anti-aliasing, in one process so that the figures
+// pair: arguments level (0-4), 0, 0 (the start view without the shadow map, as BM_DrivingLevel
+// reads them), anti-aliasing (0 off, 1 FXAA, 2 4x multisampling).
+void BM_DrivingLevelAntiAliased(benchmark::State& state) {
+    static const char* const kModes[] = {"off", "FXAA", "4x multisampling"};
+    const auto mode = std::clamp<std::int64_t>(state.range(3), 0, 2);
+    benchAntiAliasing = static_cast<dt::AntiAliasing>(mode);
+    BM_DrivingLevel(state);
+    benchAntiAliasing = dt::AntiAliasing::Off;
+    static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
+    state.SetLabel(std::string(kLevels[state.range(0)]) + " anti-aliasing " + kModes[mode]);
+}
+BENCHMARK(BM_DrivingLevelAntiAliased)->ArgsProduct({{0, 1, 2, 3, 4}, {0}, {0}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

@@ -52,6 +52,12 @@ void RenderSystem::SetRenderer(Renderer* renderer) {
     meshFiles_.clear();
     targets_.clear();
     renderer_ = renderer;
+    if (renderer_) renderer_->SetAntiAliasing(antiAliasing_);
+}
+
+void RenderSystem::SetAntiAliasing(AntiAliasing mode) {
+    antiAliasing_ = mode;
+    if (renderer_) renderer_->SetAntiAliasing(mode);
 }
 
 int RenderSystem::AddOverlayDrawer(std::function<void(Renderer&)> draw, int order) {

@@ -32,6 +32,10 @@ public:
     // The renderer to draw with (owned by the app); null draws nothing.
     void SetRenderer(Renderer* renderer);
     Renderer* GetRenderer() const { return renderer_; }
+    // The screen's anti-aliasing (the player's choice), handed to the renderer now and to any
+    // renderer set later; kept without one.
+    void SetAntiAliasing(AntiAliasing mode);
+    AntiAliasing GetAntiAliasing() const { return antiAliasing_; }
 
     // Something drawn over the scene (a UI canvas). Lower `order` draws first.
     int AddOverlayDrawer(std::function<void(Renderer&)> draw, int order = 0);
@@ -88,6 +92,7 @@ private:
 
     Engine& engine_;
     Renderer* renderer_ = nullptr;
+    AntiAliasing antiAliasing_ = AntiAliasing::Off;
     int renderHook_ = 0, unloadHook_ = 0, listenerHook_ = 0;
     struct Drawer {
         int id;

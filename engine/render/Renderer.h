@@ -6,6 +6,7 @@
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,6 +26,11 @@ struct WindowOptions {
     // renderer (llvmpipe) 4 samples triple the cost of a city frame (bench/render.cpp).
     int samples = 0;
 };
+
+// How the screen's frame smooths its edges: not at all, with a post pass over the finished
+// picture (FXAA: luma edges found and blended; text and HUD drawn after it stay sharp), or with
+// four samples a pixel in an offscreen target. Pictures drawn into render targets never use it.
+enum class AntiAliasing : std::uint8_t { Off, Fxaa, Multisample4x };
 
 class Renderer {
 public:
@@ -51,6 +57,9 @@ public:
         return {};
     }
     virtual void DestroyMesh(MeshHandle mesh) { (void)mesh; }
+
+    // Applies to the screen's frames from the next BeginFrame on; a renderer without it ignores it.
+    virtual void SetAntiAliasing(AntiAliasing mode) { (void)mode; }
 
     virtual void BeginFrame(const FrameSettings& settings) = 0;
     virtual void DrawMesh(const MeshInstance& instance) = 0;

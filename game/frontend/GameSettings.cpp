@@ -8,6 +8,7 @@
 #include "engine/core/SafeMath.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Statics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SaveStore.h"
 #include "engine/platform/DeviceCameras.h"
@@ -27,6 +28,7 @@ void GameSettings::Describe(TypeBuilder<GameSettings>& type) {
     type.Field("muteSound", &GameSettings::muteSound);
     type.Field("deviceCamera", &GameSettings::deviceCamera);
     type.Field("ghost", &GameSettings::ghost);
+    type.Field("antiAliasing", &GameSettings::antiAliasing);
     type.Operation("ToggleDeviceCamera", &GameSettings::ToggleDeviceCamera);
     type.Operation("ReloadNormalBanner", &GameSettings::ReloadNormalBanner);
     type.Operation("ShowInterstitialBanner", &GameSettings::ShowInterstitialBanner);
@@ -64,11 +66,23 @@ void GameSettings::Load() {
     if (store.HasKey(kMuteKey)) muteSound = store.GetInt(kMuteKey) != 0;
     if (store.HasKey(kCameraKey)) deviceCamera = store.GetInt(kCameraKey) != 0;
     if (store.HasKey(kGhostKey)) ghost = store.GetInt(kGhostKey) != 0;
+    if (store.HasKey(kAntiAliasingKey)) antiAliasing = store.GetInt(kAntiAliasingKey) != 0;
     ApplyMix();
+    ApplyAntiAliasing();
     if (Instance.Get() == this) DeviceCameras::SetAllowedByPlayer(deviceCamera);
 }
 
 void GameSettings::ApplyMix() const { AudioSystem::Get().SetMix(soundVolume, musicVolume, muteSound); }
+
+void GameSettings::ApplyAntiAliasing() {
+    RenderSystem::Of(Object().GetEngine()).SetAntiAliasing(antiAliasing ? AntiAliasing::Fxaa : AntiAliasing::Off);
+}
+
+void GameSettings::SetAntiAliasing(bool on) {
+    antiAliasing = on;
+    SaveStore::Current().SetInt(kAntiAliasingKey, on ? 1 : 0);
+    ApplyAntiAliasing();
+}
 
 void GameSettings::SetControls(ControlsType type) {
     controlsType = type;

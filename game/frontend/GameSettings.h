@@ -1,9 +1,9 @@
 #pragma once
 // The app-wide settings holder. With `dontDestroy` one instance survives scene loads and a
 // later scene's duplicate destroys itself, so the first instance keeps its values. The player's
-// choices (controls, sound and music volume, mute, camera background, ghost) are kept in the save
-// store ("settings_*" keys), read when the instance is created, and the mix is handed to the
-// audio service then and whenever it changes.
+// choices (controls, sound and music volume, mute, camera background, ghost, smoothed edges) are
+// kept in the save store ("settings_*" keys), read when the instance is created, and the mix and
+// the anti-aliasing are handed to the audio and render services then and whenever they change.
 #include <cstdint>
 #include <string>
 
@@ -28,6 +28,7 @@ public:
     bool muteSound = false;
     bool deviceCamera = true;        // the player lets the game use the device camera (background)
     bool ghost = true;               // the best run's ghost car drives along in the checkpoint game
+    bool antiAliasing = false;       // the screen's edges smoothed by an FXAA pass
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;
@@ -44,11 +45,13 @@ public:
     void SetMute(bool mute);
     void SetCameraBackground(bool on);
     void SetGhost(bool on);
+    void SetAntiAliasing(bool on);
     // Switches the device camera on or off for the scenes loaded from now on.
     void ToggleDeviceCamera() { SetCameraBackground(!deviceCamera); }
     // Reads the stored choices (missing keys keep the designer's values) and applies the mix.
     void Load();
     void ApplyMix() const;
+    void ApplyAntiAliasing();
 
     // Store keys.
     static constexpr const char* kControlsKey = "settings_controls";
@@ -57,6 +60,7 @@ public:
     static constexpr const char* kMuteKey = "settings_mute";
     static constexpr const char* kCameraKey = "settings_camera";
     static constexpr const char* kGhostKey = "settings_ghost";
+    static constexpr const char* kAntiAliasingKey = "settings_antialiasing";
 };
 
 } // namespace dt

@@ -15,6 +15,8 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& type) {
     type.Field("cameraToggle", &SettingsPanel::cameraToggle, Optional);
     type.Field("ghostLabel", &SettingsPanel::ghostLabel, Optional);
     type.Field("ghostToggle", &SettingsPanel::ghostToggle, Optional);
+    type.Field("antiAliasingLabel", &SettingsPanel::antiAliasingLabel, Optional);
+    type.Field("antiAliasingToggle", &SettingsPanel::antiAliasingToggle, Optional);
     type.Operation("SoundUp", &SettingsPanel::SoundUp);
     type.Operation("SoundDown", &SettingsPanel::SoundDown);
     type.Operation("MusicUp", &SettingsPanel::MusicUp);
@@ -28,6 +30,7 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& type) {
     type.Operation("SetMute", &SettingsPanel::SetMute);
     type.Operation("SetCameraBackground", &SettingsPanel::SetCameraBackground);
     type.Operation("SetGhost", &SettingsPanel::SetGhost);
+    type.Operation("SetAntiAliasing", &SettingsPanel::SetAntiAliasing);
     type.Operation("SetControls", &SettingsPanel::SetControls);
 }
 
@@ -56,6 +59,8 @@ void SettingsPanel::Update() {
     if (cameraToggle) cameraToggle->SetIsOn(s->deviceCamera);
     if (ghostLabel) ghostLabel->SetText(s->ghost ? "GHOST ON" : "GHOST OFF");
     if (ghostToggle) ghostToggle->SetIsOn(s->ghost);
+    if (antiAliasingLabel) antiAliasingLabel->SetText(s->antiAliasing ? "ANTI-ALIAS ON" : "ANTI-ALIAS OFF");
+    if (antiAliasingToggle) antiAliasingToggle->SetIsOn(s->antiAliasing);
 }
 
 } // namespace dt
@@ -67,6 +72,7 @@ void SettingsPanel::SetMusicVolume(float value) { GameSettings::Instance->SetMus
 void SettingsPanel::SetMute(bool mute) { GameSettings::Instance->SetMute(mute); }
 void SettingsPanel::SetCameraBackground(bool on) { GameSettings::Instance->SetCameraBackground(on); }
 void SettingsPanel::SetGhost(bool on) { GameSettings::Instance->SetGhost(on); }
+void SettingsPanel::SetAntiAliasing(bool on) { GameSettings::Instance->SetAntiAliasing(on); }
 
 void SettingsPanel::SetControls(const std::string& name) {
     if (name == "touch") GameSettings::Instance->SetControls(ControlsType::Simple);

@@ -22,6 +22,8 @@ public:
     Ref<Toggle> cameraToggle;       // optional
     Ref<TextLabel> ghostLabel;      // optional: "GHOST ON" / "GHOST OFF"
     Ref<Toggle> ghostToggle;        // optional
+    Ref<TextLabel> antiAliasingLabel;   // optional: "ANTI-ALIAS ON" / "ANTI-ALIAS OFF"
+    Ref<Toggle> antiAliasingToggle;     // optional
 
     static void Describe(TypeBuilder<SettingsPanel>& type);
     void Update() override;
@@ -40,6 +42,7 @@ public:
     void SetMute(bool mute);
     void SetCameraBackground(bool on);
     void SetGhost(bool on);
+    void SetAntiAliasing(bool on);
     void SetControls(const std::string& name);
 };
 

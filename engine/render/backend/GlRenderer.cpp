@@ -2,6 +2,7 @@
 // submitted instances are grouped by mesh and material, all instance data goes up in one buffer,
 // and each group is one draw call. The overlay is one vertex stream, one draw per texture run.
 #include "engine/render/backend/GlRenderer.h"
+#include "engine/render/backend/GlProgram.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/CameraMath.h"
@@ -193,45 +194,6 @@ out vec4 fragColour;
 void main() { fragColour = vColour * texture(uTexture, vUv); }
 )";
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader compile failed: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) { glDeleteShader(vs); return 0; }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("shader link failed: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 // A soft round spot, the picture of particles that have no texture of their own.
 Image SoftSpot() {
     const int n = 64;
@@ -280,6 +242,7 @@ GlRenderer::~GlRenderer() {
         glDeleteVertexArrays(1, &skyVao_);
         if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
         if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+        post_.Close();
         SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -375,6 +338,7 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
     if (!overlayProgram_) return false;
     overlayU_.screen = glGetUniformLocation(overlayProgram_, "uScreen");
     overlayU_.texture = glGetUniformLocation(overlayProgram_, "uTexture");
+    if (!post_.Open(error)) return false;
 
     glGenBuffers(1, &instanceVbo_);
     for (int k = 0; k < kMeshKindCount; ++k) meshes_.push_back(UploadMesh(BuildMesh(static_cast<MeshKind>(k))));
@@ -585,6 +549,11 @@ glm::ivec2 GlRenderer::FrameSize() const {
     return TargetFramebuffer() ? textures_[frame_.target.id].size : DrawableSize();
 }
 
+// A multisampled window already smooths its edges: four more samples offscreen would not add to it.
+void GlRenderer::SetAntiAliasing(AntiAliasing mode) {
+    antiAliasing_ = mode == AntiAliasing::Multisample4x && samples_ > 0 ? AntiAliasing::Off : mode;
+}
+
 void GlRenderer::BeginFrame(const FrameSettings& settings) {
     frame_ = settings;
     const glm::ivec2 size = FrameSize();
@@ -747,8 +716,9 @@ void GlRenderer::EndFrame() {
     stats_.overlayQuads = overlayQuadCount_;
     overlayQuadCount_ = 0;
     const glm::ivec2 size = FrameSize();
-    const GLuint framebuffer = TargetFramebuffer();
-    const bool toTarget = framebuffer != 0;
+    const bool toTarget = TargetFramebuffer() != 0;
+    // The screen's world goes through the anti-aliasing target when there is one.
+    const GLuint framebuffer = toTarget ? TargetFramebuffer() : post_.Begin(antiAliasing_, size);
 
     // Only what touches the view goes up, opaque instances near to far so that the depth test
     // spares the shading of what is hidden. All instances of the frame share one buffer: the
@@ -877,6 +847,8 @@ void GlRenderer::EndFrame() {
     // Groups that stayed empty this frame are dropped so the list follows the scene.
     opaque_.erase(std::remove_if(opaque_.begin(), opaque_.end(), [](const Group& g) { return g.instances.empty(); }), opaque_.end());
     lastGroup_ = opaque_.size();
+    stats_.drawCalls += post_.Finish();
+    stats_.textureBytes += post_.Bytes();
 
     if (!overlay_.empty()) {
         glDisable(GL_DEPTH_TEST);

@@ -3,6 +3,7 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/OverlayGeometry.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/backend/GlPostProcess.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -31,6 +32,7 @@ public:
     TextureHandle CreateRenderTarget(glm::ivec2 size) override;
     MeshHandle CreateMesh(const MeshData& data) override;
     void DestroyMesh(MeshHandle mesh) override;
+    void SetAntiAliasing(AntiAliasing mode) override;
     void BeginFrame(const FrameSettings& settings) override;
     void DrawMesh(const MeshInstance& instance) override;
     void DrawParticles(std::span<const Particle> particles, const Material& material) override;
@@ -136,6 +138,8 @@ private:
     glm::mat4 shadowClip_{1.0f};
     std::vector<std::pair<std::size_t, std::size_t>> shadowRuns_; // (group, count) drawn into the map
     int samples_ = 0;
+    AntiAliasing antiAliasing_ = AntiAliasing::Off;
+    GlPostProcess post_;   // the screen frame's anti-aliasing target and pass
     struct OverlayUniforms {
         GLint screen = -1, texture = -1;
     } overlayU_;

@@ -9,6 +9,7 @@
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/Menu.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "game/frontend/PauseMenu.h"
 #include "game/frontend/SettingsPanel.h"
 #include "tests/support/EngineFixture.h"
@@ -128,6 +129,10 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     s.MusicUp();   // 0.8 -> 0.9
     s.SelectTiltControls();
     s.ToggleCameraBackground();
+    RenderSystem& render = RenderSystem::Of(*engine);
+    EXPECT_EQ(render.GetAntiAliasing(), AntiAliasing::Off);
+    s.SetAntiAliasing(true);
+    EXPECT_EQ(render.GetAntiAliasing(), AntiAliasing::Fxaa);
     EXPECT_NEAR(audio.GainFor(sfx), 0.5f * 0.7f, 1e-5f);
     EXPECT_NEAR(audio.GainFor(music), 0.9f, 1e-5f);
     for (int i = 0; i < 20; ++i) s.MusicUp();   // stays at full
@@ -142,10 +147,12 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_EQ(store.GetInt(GameSettings::kMuteKey), 1);
     EXPECT_EQ(store.GetInt(GameSettings::kControlsKey), 1);
     EXPECT_EQ(store.GetInt(GameSettings::kCameraKey), 0);
+    EXPECT_EQ(store.GetInt(GameSettings::kAntiAliasingKey), 1);
 
     // A later run reads them back; a stored volume out of range is clamped.
     store.SetInt(GameSettings::kSoundKey, 250);
     store.SetInt(GameSettings::kMuteKey, 0);
+    render.SetAntiAliasing(AntiAliasing::Off);
     LoadScene(R"([{"name": "Again", "components": [{"type": "GameSettings", "dontDestroy": false}]}])");
     const GameSettings& again = *Find("Again")->GetComponent<GameSettings>();
     EXPECT_EQ(again.soundVolume, 1.0f);
@@ -153,6 +160,8 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_FALSE(again.muteSound);
     EXPECT_EQ(again.controlsType, ControlsType::Accelerometer);
     EXPECT_FALSE(again.deviceCamera);   // on unless the player switched it off
+    EXPECT_TRUE(again.antiAliasing);
+    EXPECT_EQ(render.GetAntiAliasing(), AntiAliasing::Fxaa);
     EXPECT_NEAR(audio.GainFor(sfx), 0.5f, 1e-5f);
 }
 
