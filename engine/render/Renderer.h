@@ -79,6 +79,9 @@ public:
     virtual const RenderStats& Stats() const = 0;
     // "renderer name, GL version" for logs.
     virtual std::string Description() const = 0;
+    // A graphics card draws (not a software rasteriser such as llvmpipe, nor a test double):
+    // full-screen passes such as anti-aliasing cost next to nothing.
+    virtual bool DrawsOnGpu() const { return false; }
 };
 
 // Opens a window with an OpenGL 3.3 core context. Returns null and sets `error` to one line

@@ -66,7 +66,10 @@ void GameSettings::Load() {
     if (store.HasKey(kMuteKey)) muteSound = store.GetInt(kMuteKey) != 0;
     if (store.HasKey(kCameraKey)) deviceCamera = store.GetInt(kCameraKey) != 0;
     if (store.HasKey(kGhostKey)) ghost = store.GetInt(kGhostKey) != 0;
+    // Until the player chooses, a graphics card smooths the edges; a software rasteriser keeps
+    // the frame rate instead (the pass costs it 4-5 ms a frame at 1280 x 720).
     if (store.HasKey(kAntiAliasingKey)) antiAliasing = store.GetInt(kAntiAliasingKey) != 0;
+    else if (const Renderer* r = RenderSystem::Of(Object().GetEngine()).GetRenderer(); r && r->DrawsOnGpu()) antiAliasing = true;
     ApplyMix();
     ApplyAntiAliasing();
     if (Instance.Get() == this) DeviceCameras::SetAllowedByPlayer(deviceCamera);

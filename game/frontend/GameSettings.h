@@ -28,7 +28,8 @@ public:
     bool muteSound = false;
     bool deviceCamera = true;        // the player lets the game use the device camera (background)
     bool ghost = true;               // the best run's ghost car drives along in the checkpoint game
-    bool antiAliasing = false;       // the screen's edges smoothed by an FXAA pass
+    bool antiAliasing = false;       // the screen's edges smoothed by an FXAA pass (until the
+                                     // player chooses: on where a graphics card draws)
 
     static void Describe(TypeBuilder<GameSettings>& type);
     void OnCreate() override;

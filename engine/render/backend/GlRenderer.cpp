@@ -295,8 +295,11 @@ bool GlRenderer::Open(const WindowOptions& options, std::string& error) {
         return false;
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
-                   reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    description_ = rendererName + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    onGpu_ = true;
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (rendererName.find(software) != std::string::npos) onGpu_ = false;
 
     for (int variant = 0; variant < kMeshVariants; ++variant) {
         MeshProgram* p = &meshPrograms_[variant];

@@ -44,6 +44,7 @@ public:
     void Present() override;
     const RenderStats& Stats() const override { return stats_; }
     std::string Description() const override { return description_; }
+    bool DrawsOnGpu() const override { return onGpu_; }
 
 private:
     struct InstanceData {
@@ -109,6 +110,7 @@ private:
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
     std::string description_;
+    bool onGpu_ = false;
 
     struct MeshProgram {
         GLuint id = 0;

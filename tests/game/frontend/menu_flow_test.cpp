@@ -165,6 +165,55 @@ TEST_F(EngineTest, SettingsAreStoredAndSetTheMix) {
     EXPECT_NEAR(audio.GainFor(sfx), 0.5f, 1e-5f);
 }
 
+// A renderer that says whether a graphics card draws; it draws nothing.
+class StubRenderer : public Renderer {
+public:
+    explicit StubRenderer(bool gpu) : gpu_(gpu) {}
+    glm::ivec2 DrawableSize() const override { return {640, 360}; }
+    TextureHandle CreateTexture(const Image&, bool, bool) override { return {}; }
+    void UpdateTexture(TextureHandle, const Image&) override {}
+    void DestroyTexture(TextureHandle) override {}
+    glm::ivec2 TextureSize(TextureHandle) const override { return {}; }
+    void BeginFrame(const FrameSettings&) override {}
+    void DrawMesh(const MeshInstance&) override {}
+    void DrawParticles(std::span<const Particle>, const Material&) override {}
+    void DrawOverlay(const OverlayQuad&) override {}
+    glm::vec2 DrawText(std::string_view, glm::vec2, const TextStyle&) override { return {}; }
+    glm::vec2 MeasureText(std::string_view, float) const override { return {}; }
+    void EndFrame() override {}
+    Image ReadPixels() override { return {}; }
+    void Present() override {}
+    const RenderStats& Stats() const override { return stats_; }
+    std::string Description() const override { return gpu_ ? "card" : "software"; }
+    bool DrawsOnGpu() const override { return gpu_; }
+
+private:
+    bool gpu_;
+    RenderStats stats_;
+};
+
+// Until the player chooses, the edges are smoothed only where a graphics card draws; a stored
+// choice wins either way.
+TEST_F(EngineTest, AntiAliasingStartsOnlyOnAGraphicsCardUntilThePlayerChooses) {
+    struct Case { bool gpu; int stored; AntiAliasing expected; };
+    const Case cases[] = {
+        {true, -1, AntiAliasing::Fxaa}, {false, -1, AntiAliasing::Off},
+        {true, 0, AntiAliasing::Off}, {false, 1, AntiAliasing::Fxaa},
+    };
+    for (const Case& c : cases) {
+        StubRenderer renderer(c.gpu);
+        RenderSystem& render = RenderSystem::Of(*engine);
+        render.SetRenderer(&renderer);
+        render.SetAntiAliasing(AntiAliasing::Off);
+        KeyValueStore& store = SaveStore::Of(*engine);
+        if (c.stored < 0) store.DeleteKey(GameSettings::kAntiAliasingKey);
+        else store.SetInt(GameSettings::kAntiAliasingKey, c.stored);
+        LoadScene(R"([{"name": "Settings", "components": [{"type": "GameSettings", "dontDestroy": false}]}])");
+        EXPECT_EQ(render.GetAntiAliasing(), c.expected) << "gpu " << c.gpu << ", stored " << c.stored;
+        render.SetRenderer(nullptr);
+    }
+}
+
 } // namespace
 
 namespace {
