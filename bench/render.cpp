@@ -169,17 +169,19 @@ bool SwitchView(dt::Engine& engine) {
     return false;
 }
 
+// The screen's anti-aliasing of the driving-level frames (BM_DrivingLevelAntiAliased sets it).
+dt::AntiAliasing benchAntiAliasing = dt::AntiAliasing::Off;
+
+const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
+
 // A level after Play (a taxi level is past the selection at once), from the camera it starts
 // with (second argument 0: outside, but inside the cab in DriveFuel) or after the camera switch
 // (1): the engine's frame (behaviours, physics, the render service) and the swap. Besides fps:
 // frameMs (the engine's frame, issuing the draws), presentMs (the swap, waiting for the
 // rasteriser) and workerMs (CPU time of llvmpipe's threads a frame: steadier than fps on a
-// loaded machine). BENCH_SHOT=prefix writes the last frame to prefix-<level>-<view>.png.
-// The screen's anti-aliasing of the driving-level frames (BM_DrivingLevelAntiAliased sets it).
-dt::AntiAliasing benchAntiAliasing = dt::AntiAliasing::Off;
-
+// loaded machine). BENCH_SHOT=prefix writes the last frame to prefix-<level>-<view>.png;
+// BENCH_TRACE prints the worker CPU of every ten measured frames.
 void BM_DrivingLevel(benchmark::State& state) {
-    static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
     const char* level = kLevels[state.range(0)];
     const bool switched = state.range(1) != 0;
     const bool shadows = state.range(2) != 0;
@@ -193,8 +195,8 @@ void BM_DrivingLevel(benchmark::State& state) {
     if (!dt::SceneManager::Get().LoadNow(level)) { state.SkipWithError("level did not load"); return; }
     // Every frame is swapped as the game swaps it: frames drawn without a swap leave llvmpipe's
     // queued work to the first measured frames (up to 40x a normal frame's cost for 10 frames).
-    auto run = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i) {
             engine.Frame(1.0f / 60.0f);
             r->Present();
         }
@@ -244,16 +246,17 @@ void BM_DrivingLevel(benchmark::State& state) {
             traceFrom = now;
         }
     }
-    state.counters["workerMs"] = (WorkerSeconds() - workers0) * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["frameMs"] = frameUs / 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["presentMs"] = presentUs / 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["workerMs"] = (WorkerSeconds() - workers0) * 1000.0 / frames;
+    state.counters["frameMs"] = frameUs / 1000.0 / frames;
+    state.counters["presentMs"] = presentUs / 1000.0 / frames;
     if (const char* shot = std::getenv("BENCH_SHOT")) {
         engine.Frame(1.0f / 60.0f);
         dt::WritePng(std::string(shot) + "-" + level + (switched ? "-switched" : "-start") + ".png", r->ReadPixels());
         r->Present();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["drawCalls"] = static_cast<double>(draws) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["drawCalls"] = static_cast<double>(draws) / frames;
     state.counters["instances"] = r->Stats().instances;
     state.counters["triangles"] = static_cast<double>(r->Stats().triangles);
     state.counters["overlayQuads"] = r->Stats().overlayQuads;
@@ -272,7 +275,6 @@ void BM_DrivingLevelAntiAliased(benchmark::State& state) {
     benchAntiAliasing = static_cast<dt::AntiAliasing>(mode);
     BM_DrivingLevel(state);
     benchAntiAliasing = dt::AntiAliasing::Off;
-    static const char* const kLevels[] = {"DriveFree", "DriveCollect", "DriveFuel", "DriveCheckpoints", "Taxi"};
     state.SetLabel(std::string(kLevels[state.range(0)]) + " anti-aliasing " + kModes[mode]);
 }
 BENCHMARK(BM_DrivingLevelAntiAliased)->ArgsProduct({{0, 1, 2, 3, 4}, {0}, {0}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -797,8 +797,11 @@ void GlRenderer::EndFrame() {
 
     if (!upload_.empty()) {
         const float texel = 1.0f / static_cast<float>(kShadowMapSize);
-        for (const MeshProgram& program : meshPrograms_) {
-            const MeshProgram* p = &program;
+        // Only the variants this frame can draw with (shadows on or off) get its uniforms.
+        const int shadowBit = shadowsThisFrame_ ? kShadowsVariant : 0;
+        for (int variant = 0; variant < kMeshVariants; ++variant) {
+            if ((variant & kShadowsVariant) != shadowBit) continue;
+            const MeshProgram* p = &meshPrograms_[variant];
             glUseProgram(p->id);
             glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view_));
             glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(projection_));
@@ -813,10 +816,9 @@ void GlRenderer::EndFrame() {
             glUniform1i(p->fog, frame_.fog.enabled);
             glUniform3fv(p->fogColour, 1, glm::value_ptr(glm::vec3(frame_.fog.colour)));
             glUniform1f(p->fogDensity, std::max(frame_.fog.density, 0.0f));
+            current_ = p;
         }
-        current_ = &meshPrograms_[kMeshVariants - 1];
-        // The shadow map sits on unit 1 for the whole frame (a map from a frame without shadows
-        // is never read: uShadows is off).
+        // The shadow map sits on unit 1 for the whole frame (only the shadow variants read it).
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
         glActiveTexture(GL_TEXTURE0);
