@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -29,8 +30,22 @@ Engine::~Engine() {
     objects_.clear();
     routines_.DestroyAll();
     Log::FlushRepeats(true);
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+        // Out of the slots first: a service going away no longer finds itself, nor those gone before.
+        serviceSlots_[it->slot] = nullptr;
+        services_.erase(it->key);
+    }
     g_current = previous_;
+}
+
+std::size_t Engine::NewServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::SetServiceSlot(std::size_t slot, EngineService* service) {
+    if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = service;
 }
 
 Engine& Engine::Current() { return *g_current; }

@@ -93,21 +93,19 @@ public:
     // Services and hooks for the platform layer.
     template <class S>
     S& Service() {
+        if (S* found = FindService<S>()) return *found;
         auto key = std::type_index(typeid(S));
-        auto it = services_.find(key);
-        if (it == services_.end()) {
-            auto s = std::make_unique<S>(*this);
-            S* raw = s.get();
-            services_.emplace(key, std::move(s));
-            serviceOrder_.push_back(key);
-            return *raw;
-        }
-        return static_cast<S&>(*it->second);
+        auto s = std::make_unique<S>(*this);
+        S* raw = s.get();
+        services_.emplace(key, std::move(s));
+        serviceOrder_.push_back({key, ServiceSlot<S>()});
+        SetServiceSlot(ServiceSlot<S>(), raw);
+        return *raw;
     }
     template <class S>
     S* FindService() const {
-        auto it = services_.find(std::type_index(typeid(S)));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+        const std::size_t slot = ServiceSlot<S>();
+        return slot < serviceSlots_.size() ? static_cast<S*>(serviceSlots_[slot]) : nullptr;
     }
     int AddHook(HookPoint point, std::function<void()> fn);
     void RemoveHook(int id);
@@ -159,6 +157,16 @@ private:
         std::function<void()> fn;
     };
 
+    // Each service type gets a small number on first use (the same in every engine), so a look-up
+    // indexes serviceSlots_ instead of hashing the type's name.
+    static std::size_t NewServiceSlot();
+    template <class S>
+    static std::size_t ServiceSlot() {
+        static const std::size_t slot = NewServiceSlot();
+        return slot;
+    }
+    void SetServiceSlot(std::size_t slot, EngineService* service);
+
     void RunHooks(HookPoint point);
     void RunStarts();
     // The per-callback lists, each in creation order.
@@ -204,7 +212,12 @@ private:
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
-    std::vector<std::type_index> serviceOrder_;
+    struct ServiceEntry {
+        std::type_index key;
+        std::size_t slot;
+    };
+    std::vector<ServiceEntry> serviceOrder_;               // creation order; they go in reverse
+    std::vector<EngineService*> serviceSlots_;             // by ServiceSlot<S>(); null where none
     std::string sceneName_;
     bool inFrame_ = false;
     bool needsCompact_ = false;

@@ -8,11 +8,6 @@ std::vector<uint32_t>& FreeList() {
 }
 } // namespace
 
-std::vector<HandleTable::Slot>& HandleTable::Slots() {
-    static std::vector<Slot> slots(1);   // slot 0 is never handed out
-    return slots;
-}
-
 Handle HandleTable::Allocate(EngineObject* owner) {
     auto& slots = Slots();
     auto& freeList = FreeList();

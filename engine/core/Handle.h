@@ -31,7 +31,11 @@ private:
         EngineObject* owner = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
+    // Inline, so a Resolve (every Ref read) makes no call to reach the table.
+    static std::vector<Slot>& Slots() {
+        static std::vector<Slot> slots(1);   // slot 0 is never handed out
+        return slots;
+    }
 };
 
 // Base of everything a Ref can point at.

@@ -62,6 +62,18 @@ void Transform::SetRotation(const Quaternion& q) {
     Changed();
 }
 
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    // Neither value depends on the other: both are taken relative to the parent alone.
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    Changed();
+}
+
 Vector3 Transform::LossyScale() const {
     if (!parent_) return localScale_;
     if (!(cached_ & kScale)) {

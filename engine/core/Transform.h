@@ -55,6 +55,8 @@ public:
     void SetPosition(const Vector3& p);
     Quaternion Rotation() const;
     void SetRotation(const Quaternion& q);
+    // Both at once: the same values as SetPosition then SetRotation, counted as one change.
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
     Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
     Vector3 LossyScale() const;

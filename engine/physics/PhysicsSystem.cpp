@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -44,16 +45,6 @@ PhysicsSystem::~PhysicsSystem() {
         rb->registered_ = false;
         rb->body_ = 0;
     }
-}
-
-Collider* PhysicsSystem::ColliderFor(ColliderId id) const {
-    auto it = byCollider_.find(id);
-    return it == byCollider_.end() ? nullptr : it->second;
-}
-
-Rigidbody* PhysicsSystem::RigidbodyFor(BodyId id) const {
-    auto it = byBody_.find(id);
-    return it == byBody_.end() ? nullptr : it->second;
 }
 
 void PhysicsSystem::Register(Collider* c) {
@@ -110,7 +101,7 @@ void PhysicsSystem::Unregister(Rigidbody* rb) {
         }
     if (rb->body_) {
         world_.DestroyBody(rb->body_);
-        byBody_.erase(rb->body_);
+        byBody_.Erase(rb->body_);
         rb->body_ = 0;
     }
     dirty_ = true;
@@ -132,7 +123,7 @@ void PhysicsSystem::RemoveListener(PhysicsStepListener* l) {
 void PhysicsSystem::DropCollider(Collider& c) {
     if (c.id_) {
         world_.RemoveCollider(c.id_);
-        byCollider_.erase(c.id_);
+        byCollider_.Erase(c.id_);
         c.id_ = 0;
     }
     if (c.ownStatic_) {
@@ -155,7 +146,7 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& rb) {
         d.linearDamping = rb.drag;
         d.angularDamping = rb.angularDrag;
         rb.body_ = world_.CreateBody(d);
-        byBody_[rb.body_] = &rb;
+        byBody_.Set(rb.body_, &rb);
         dirty_ = true;   // its colliders join the new body at this sync
         rb.appliedMass_ = rb.mass;
         rb.appliedKinematic_ = rb.isKinematic;
@@ -248,7 +239,7 @@ void PhysicsSystem::SyncCollider(Collider& c) {
             c.body_ = 0;
             return;
         }
-        byCollider_[c.id_] = &c;
+        byCollider_.Set(c.id_, &c);
         c.syncedVersion_ = t.Version();
         return;
     }
@@ -288,9 +279,15 @@ void PhysicsSystem::Sync() {
     if (!anyQueued_) return;
     anyQueued_ = false;
     // In registration order, as a full pass would visit them: new shapes get their ids in it.
-    for (auto it = std::find(queued_.begin(), queued_.end(), 1); it != queued_.end(); it = std::find(it + 1, queued_.end(), 1)) {
-        *it = 0;
-        SyncCollider(*colliders_[static_cast<std::size_t>(it - queued_.begin())]);
+    // memchr skips the long runs of unqueued (static) colliders many bytes at a time.
+    const std::uint8_t* const flags = queued_.data();
+    const std::size_t count = queued_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const void* hit = std::memchr(flags + i, 1, count - i);
+        if (!hit) break;
+        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - flags);
+        queued_[i] = 0;
+        SyncCollider(*colliders_[i]);
     }
 }
 
@@ -299,8 +296,7 @@ void PhysicsSystem::WriteBack() {
         if (!rb->body_ || rb->isKinematic) continue;
         Transform& t = rb->GetTransform();
         const PhysicsWorld::BodyState state = world_.State(rb->body_);
-        t.SetPosition(state.position);
-        t.SetRotation(state.rotation);
+        t.SetPositionAndRotation(state.position, state.rotation);
         rb->lastPosition_ = t.Position();
         rb->lastRotation_ = t.Rotation();
         rb->syncedVersion_ = t.Version();

@@ -12,10 +12,10 @@
 //   4. trigger enter/stay/exit and collision enter go to the behaviours of both objects.
 // Inactive or destroyed objects leave the world at once and get no more reports.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/IdTable.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace dt {
@@ -47,8 +47,8 @@ public:
     // Pushes pending additions and changes into the world without stepping.
     void Sync();
 
-    Collider* ColliderFor(ColliderId id) const;
-    Rigidbody* RigidbodyFor(BodyId id) const;
+    Collider* ColliderFor(ColliderId id) const { return byCollider_.Find(id); }
+    Rigidbody* RigidbodyFor(BodyId id) const { return byBody_.Find(id); }
 
     // Internal, for the components.
     void Register(Collider* c);
@@ -86,8 +86,8 @@ private:
     std::vector<Listener> listeners_;
     std::vector<Listener> calling_;         // the listeners as the step began
     std::uint64_t listenerEdits_ = 0;       // counts removals, to skip liveness checks
-    std::unordered_map<ColliderId, Collider*> byCollider_;
-    std::unordered_map<BodyId, Rigidbody*> byBody_;
+    IdTable<Collider> byCollider_;
+    IdTable<Rigidbody> byBody_;
 };
 
 } // namespace dt

@@ -57,8 +57,7 @@ void Rigidbody::AddImpulse(const Vector3& impulse) {
 
 void Rigidbody::Teleport(const Vector3& position, const Quaternion& rotation) {
     Transform& t = GetTransform();
-    t.SetPosition(position);
-    t.SetRotation(rotation);
+    t.SetPositionAndRotation(position, rotation);
     if (PhysicsWorld* w = WorldOf(*this)) {
         lastPosition_ = t.Position();
         lastRotation_ = t.Rotation();

@@ -118,14 +118,27 @@ std::uint32_t PhysicsWorld::Impl::NewId() {
     return id;
 }
 
-PhysicsWorld::Impl::Body* PhysicsWorld::Impl::FindBody(BodyId id) const {
-    auto it = bodies.find(id);
-    return it == bodies.end() ? nullptr : it->second.get();
+void PhysicsWorld::Impl::AddBody(std::unique_ptr<Body> b) {
+    const BodyId id = b->id;
+    bodyById.Set(id, b.get());
+    bodies.emplace(id, std::move(b));
 }
 
-PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::FindCollider(ColliderId id) const {
-    auto it = colliders.find(id);
-    return it == colliders.end() ? nullptr : it->second.get();
+void PhysicsWorld::Impl::EraseBody(BodyId id) {
+    bodyById.Erase(id);
+    bodies.erase(id);
+}
+
+PhysicsWorld::Impl::Collider& PhysicsWorld::Impl::AddCollider(std::unique_ptr<Collider> c) {
+    Collider& ref = *c;
+    colliderById.Set(ref.id, &ref);
+    colliders.emplace(ref.id, std::move(c));
+    return ref;
+}
+
+void PhysicsWorld::Impl::EraseCollider(ColliderId id) {
+    colliderById.Erase(id);
+    colliders.erase(id);
 }
 
 btTransform PhysicsWorld::Impl::ObjectTransform(const Body& b) const {
@@ -407,7 +420,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
         m.rigidBodies.push_back(b.get());
     }
     BodyId id = b->id;
-    m.bodies.emplace(id, std::move(b));
+    m.AddBody(std::move(b));
     return id;
 }
 
@@ -429,11 +442,11 @@ void PhysicsWorld::DestroyBody(BodyId id) {
         if (c->object) m.world->removeCollisionObject(c->object.get());
         m.ForgetCollider(cid);
         m.ForgetTrigger(c);
-        m.colliders.erase(cid);
+        m.EraseCollider(cid);
     }
     m.RemoveRigidFromWorld(*b);
     m.rigidBodies.erase(std::remove(m.rigidBodies.begin(), m.rigidBodies.end(), b), m.rigidBodies.end());
-    m.bodies.erase(id);
+    m.EraseBody(id);
 }
 
 bool PhysicsWorld::HasBody(BodyId id) const { return impl_->FindBody(id) != nullptr; }
@@ -452,8 +465,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDesc& d) {
     c->desc = d;
     c->shape = std::move(shape);
     ColliderId id = c->id;
-    Impl::Collider& ref = *c;
-    m.colliders.emplace(id, std::move(c));
+    Impl::Collider& ref = m.AddCollider(std::move(c));
     b->colliders.push_back(id);
 
     if (d.trigger) {
@@ -503,7 +515,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
     // Rebuild the compound before the shape goes, so no child points at a freed shape.
     if (b && child) m.RebuildCompound(*b);
     m.ForgetTrigger(c);
-    m.colliders.erase(id);
+    m.EraseCollider(id);
 }
 
 bool PhysicsWorld::HasCollider(ColliderId id) const { return impl_->FindCollider(id) != nullptr; }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/IdTable.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace dt {
@@ -73,8 +74,12 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     btEmptyShape emptyShape;
 
+    // Owners; their order is never relied on. Look-ups by id go through the tables below,
+    // which hold the same records.
     std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
     std::unordered_map<ColliderId, std::unique_ptr<Collider>> colliders;
+    IdTable<Body> bodyById;
+    IdTable<Collider> colliderById;
     std::vector<Collider*> triggers;         // every trigger collider
     std::vector<Collider*> movingTriggers;   // those carried by a moving body, placed every step
     std::vector<Body*> rigidBodies;          // bodies with a Bullet rigid body
@@ -103,8 +108,12 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     std::uint32_t NewId();
-    Body* FindBody(BodyId id) const;
-    Collider* FindCollider(ColliderId id) const;
+    Body* FindBody(BodyId id) const { return bodyById.Find(id); }
+    Collider* FindCollider(ColliderId id) const { return colliderById.Find(id); }
+    void AddBody(std::unique_ptr<Body> b);
+    void EraseBody(BodyId id);
+    Collider& AddCollider(std::unique_ptr<Collider> c);
+    void EraseCollider(ColliderId id);
     btTransform ObjectTransform(const Body& b) const;         // origin pose
     btTransform CentreTransform(const Body& b, const btTransform& origin) const;
     void RebuildCompound(Body& b);

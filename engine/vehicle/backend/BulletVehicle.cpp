@@ -139,14 +139,16 @@ void RaycastVehicle::SetEngineForce(float newtons) {
     }
 }
 
+// The wheels' brakes change only here, so a force equal to the one applied needs no new pass
+// (controllers set both forces every step).
 void RaycastVehicle::SetBrake(float newtons) {
-    if (!Finite(newtons)) return;
+    if (!Finite(newtons) || newtons == impl_->brake) return;
     impl_->brake = newtons;
     impl_->ApplyBrakes();
 }
 
 void RaycastVehicle::SetHandbrake(float newtons) {
-    if (!Finite(newtons)) return;
+    if (!Finite(newtons) || newtons == impl_->handbrake) return;
     impl_->handbrake = newtons;
     impl_->ApplyBrakes();
 }

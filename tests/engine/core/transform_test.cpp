@@ -114,3 +114,41 @@ TEST(SafeMathTest, SaturatesAndClamps) {
     EXPECT_EQ(RoundToInt(2.5), 3);
     EXPECT_EQ(RoundToInt(-2.5), -3);
 }
+
+// Placing a transform in one call gives bit for bit what SetPosition then SetRotation give (the
+// physics write-back relies on it), moves the version and reaches the children.
+TEST(TransformTest, SetPositionAndRotationEqualsTheTwoCalls) {
+    Engine engine;
+    Transform& parent = engine.CreateObject("parent")->GetTransform();
+    parent.SetPosition({3, -2, 7});
+    parent.SetLocalEulerAngles({10, 75, -20});
+    parent.SetLocalScale({2, 0.5f, 1.5f});
+    struct Case {
+        const char* what;
+        Transform* parent;
+        Vector3 position;
+        Quaternion rotation;
+    } cases[] = {
+        {"root", nullptr, {1.25f, 0.5f, -9.75f}, math::Euler(3, 200, 1)},
+        {"under a turned, scaled parent", &parent, {-4.1f, 2.2f, 13.3f}, math::Euler(-30, 45, 170)},
+        {"unnormalised rotation", &parent, {0.1f, 0.2f, 0.3f}, Quaternion(2.0f, 0.3f, -0.4f, 0.1f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform& one = engine.CreateObject("one", c.parent)->GetTransform();
+        Transform& two = engine.CreateObject("two", c.parent)->GetTransform();
+        Transform& child = engine.CreateObject("child", &one)->GetTransform();
+        child.SetLocalPosition({0, 0, 1});
+        (void)child.Position();
+        const std::uint32_t before = one.Version();
+        const std::uint32_t childBefore = child.Version();
+        one.SetPositionAndRotation(c.position, c.rotation);
+        two.SetPosition(c.position);
+        two.SetRotation(c.rotation);
+        EXPECT_NE(one.Version(), before);
+        EXPECT_NE(child.Version(), childBefore);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(one.LocalPosition()[i], two.LocalPosition()[i]);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(one.LocalRotation()[i], two.LocalRotation()[i]);
+        ExpectNear(child.Position(), one.TransformPoint({0, 0, 1}));
+    }
+}
