@@ -205,8 +205,7 @@ void PhysicsWorld::Impl::RemoveRigidFromWorld(Body& b) {
     b.inWorld = false;
 }
 
-void PhysicsWorld::Impl::PlaceStaticColliders(Body& b) {
-    btTransform origin = ObjectTransform(b);
+void PhysicsWorld::Impl::PlaceStaticColliders(Body& b, const btTransform& origin) {
     for (ColliderId cid : b.colliders) {
         Collider* c = FindCollider(cid);
         if (!c || !c->object) continue;
@@ -615,7 +614,7 @@ void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation, bo
     if (!b->rigid) {
         b->position = position;
         b->rotation = rotation;
-        m.PlaceStaticColliders(*b);
+        m.PlaceStaticColliders(*b, origin);   // the pose just stored, as ObjectTransform(*b) gives it
         return;
     }
     btRigidBody& rb = *b->rigid;

@@ -120,7 +120,8 @@ struct PhysicsWorld::Impl {
     void UpdateMassProps(Body& b);
     void AddRigidToWorld(Body& b);
     void RemoveRigidFromWorld(Body& b);
-    void PlaceStaticColliders(Body& b);
+    // Places a static body's colliders at its pose `origin` (its ObjectTransform).
+    void PlaceStaticColliders(Body& b, const btTransform& origin);
     void SyncTriggers();
     void CollectTriggerEvents();
     void CollectContactEvents();

@@ -1,7 +1,9 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/physics/backend/BulletWorld.h"
 #include "engine/vehicle/RaycastVehicle.h"
@@ -10,6 +12,8 @@ namespace dt {
 namespace {
 
 bool Finite(float v) { return std::isfinite(v); }
+// The same bits: a control set again to the value it has leaves the wheels as they are.
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // Suspension rays: nearest solid hit that is not the car itself. Static ground is handed to the
 // vehicle as one fixed body, since Bullet's car expects a rigid body under each wheel.
@@ -60,6 +64,8 @@ struct RaycastVehicle::Impl : VehicleLink {
     std::unique_ptr<btRaycastVehicle> vehicle;
     float brake = 0.0f;
     float handbrake = 0.0f;
+    float engineForce = 0.0f;   // as last spread over the driven wheels (they start at 0)
+    int driven = 0;             // wheels with drive
 
     BodyId Chassis() const override { return chassis; }
 
@@ -91,6 +97,7 @@ RaycastVehicle::RaycastVehicle(PhysicsWorld& world, BodyId chassis, const Vehicl
     m.chassis = chassis;
     m.step = w.desc.fixedStep;
     m.wheels = desc.wheels;
+    m.driven = static_cast<int>(std::count_if(m.wheels.begin(), m.wheels.end(), [](const WheelDesc& w) { return w.drive; }));
     m.raycaster = std::make_unique<WheelRaycaster>(w.world.get(), body->rigid.get());
     btRaycastVehicle::btVehicleTuning tuning;
     m.vehicle = std::make_unique<btRaycastVehicle>(tuning, body->rigid.get(), m.raycaster.get());
@@ -131,24 +138,25 @@ std::size_t RaycastVehicle::WheelCount() const { return impl_->vehicle ? impl_->
 
 void RaycastVehicle::SetEngineForce(float newtons) {
     Impl& m = *impl_;
-    if (!m.vehicle || !Finite(newtons)) return;
-    int driven = static_cast<int>(std::count_if(m.wheels.begin(), m.wheels.end(), [](const WheelDesc& w) { return w.drive; }));
+    if (!m.vehicle || !Finite(newtons) || Same(newtons, m.engineForce)) return;
+    m.engineForce = newtons;
+    const int driven = m.driven;
     for (std::size_t i = 0; i < m.wheels.size(); ++i) {
         float f = (m.wheels[i].drive && driven > 0) ? newtons / static_cast<float>(driven) : 0.0f;
         m.vehicle->applyEngineForce(f, static_cast<int>(i));
     }
 }
 
-// The wheels' brakes change only here, so a force equal to the one applied needs no new pass
-// (controllers set both forces every step).
+// The wheels' brakes and engine forces change only here, so a force equal to the one applied
+// needs no new pass (controllers set them all every step).
 void RaycastVehicle::SetBrake(float newtons) {
-    if (!Finite(newtons) || newtons == impl_->brake) return;
+    if (!Finite(newtons) || Same(newtons, impl_->brake)) return;
     impl_->brake = newtons;
     impl_->ApplyBrakes();
 }
 
 void RaycastVehicle::SetHandbrake(float newtons) {
-    if (!Finite(newtons) || newtons == impl_->handbrake) return;
+    if (!Finite(newtons) || Same(newtons, impl_->handbrake)) return;
     impl_->handbrake = newtons;
     impl_->ApplyBrakes();
 }
