@@ -21,6 +21,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/stock/DrivingRules.h"
+#include "engine/stock/RouteCurve.h"
+#include "engine/stock/RouteProgress.h"
 #include "engine/vehicle/VehicleController.h"
 
 namespace {
@@ -44,6 +47,20 @@ Place CarStart(int i) {
     if (side == 2) return {800 - lane, 800 - along, 180};
     return {800 - along, lane, 270};
 }
+// The loop's 32 points, eight along each side from corner (0,0) through (0,800), (800,800), (800,0).
+std::vector<glm::vec3> LoopPoints() {
+    std::vector<glm::vec3> out;
+    const float corner[4][2] = {{0, 0}, {0, 800}, {800, 800}, {800, 0}};
+    for (int c = 0; c < 4; ++c) {
+        const float x = corner[c][0], z = corner[c][1];
+        const float nx = corner[(c + 1) % 4][0], nz = corner[(c + 1) % 4][1];
+        for (int k = 0; k < 8; ++k) {
+            const float t = static_cast<float>(k) / 8.0f;
+            out.push_back({x + (nx - x) * t, 0, z + (nz - z) * t});
+        }
+    }
+    return out;
+}
 glm::vec3 BoxPosition(int i) { return {100.0f + 24.0f * static_cast<float>(i % 25), 2, 100.0f + 24.0f * static_cast<float>(i / 25)}; }
 // Loose props stand beside the roads, far enough out that cars swinging wide round a corner do
 // not stop for them and jam the loop; pick-ups hover over the middle of each road.
@@ -66,17 +83,10 @@ std::string CityJson(int cars, int props = 0, int pickUps = 0) {
                    R"(, "components": [{"type": "BoxCollider", "size": [8, 4, 8]}]})";
     }
     std::string points;
-    const float corner[4][2] = {{0, 0}, {0, 800}, {800, 800}, {800, 0}};
-    for (int c = 0; c < 4; ++c) {
-        const float x = corner[c][0], z = corner[c][1];
-        const float nx = corner[(c + 1) % 4][0], nz = corner[(c + 1) % 4][1];
-        for (int k = 0; k < 8; ++k) {
-            const float t = static_cast<float>(k) / 8.0f;
-            if (!points.empty()) points += ",";
-            points += R"({"name": "P)" + std::to_string(c * 8 + k) + R"(", "position": )" +
-                      Vec(x + (nx - x) * t, 0, z + (nz - z) * t) + "}";
-        }
-    }
+    const std::vector<glm::vec3> loop = LoopPoints();
+    for (std::size_t k = 0; k < loop.size(); ++k)
+        points += std::string(k ? "," : "") + R"({"name": "P)" + std::to_string(k) + R"(", "position": )" +
+                  Vec(loop[k].x, loop[k].y, loop[k].z) + "}";
     objects += R"(, {"name": "Loop", "components": [{"type": "WaypointCircuit"}], "children": [)" + points + "]}";
     objects += R"(, {"name": "AICars", "children": [)";
     for (int i = 0; i < cars; ++i) {
@@ -154,19 +164,23 @@ void BM_PhysicsStep50Cars(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep50Cars)->Unit(benchmark::kMicrosecond);
 
+// The nearest hit of a ray that passes through the car casting it.
+struct SelfSkippingRay : btCollisionWorld::ClosestRayResultCallback {
+    SelfSkippingRay(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), self(s) {
+        m_collisionFilterMask = 1 | 2 | 4;   // bodies and statics, not pick-ups
+    }
+    const btCollisionObject* self;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
+    }
+};
+
 // Wheel rays that skip the car itself; a static hit stands for one fixed ground body.
 class SelfSkippingRaycaster : public btVehicleRaycaster {
 public:
     SelfSkippingRaycaster(btDynamicsWorld& world, const btCollisionObject* self) : world_(world), self_(self) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            Callback(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), self(s) {}
-            const btCollisionObject* self;
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
-            }
-        } cb(from, to, self_);
-        cb.m_collisionFilterMask = 1 | 2 | 4;
+        SelfSkippingRay cb(from, to, self_);
         world_.rayTest(from, to, cb);
         if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
@@ -184,8 +198,10 @@ private:
 };
 
 // The same city straight on Bullet: ground plane, 500 static boxes asleep, raycast vehicles of
-// the same build (1200 kg, centre of mass 0.4 m up, four wheels) driven round the same loop at the
-// same speed by a minimal driver with one look-ahead ray per car, as the AI casts.
+// the same build (1200 kg, centre of mass 0.4 m up, four wheels) driven round the same loop by the
+// same driving as the engine's cars (the route curve, the progress along it and the AI's rules,
+// with one obstacle ray a car), their controls turned into wheel forces as the vehicle controller
+// does: the same work, without the engine's scene, components and physics system around it.
 class BareCity {
 public:
     BareCity(int cars, int props, int pickUps) {
@@ -232,7 +248,7 @@ private:
     struct Car {
         std::unique_ptr<btRaycastVehicle> vehicle;
         std::unique_ptr<btVehicleRaycaster> raycaster;
-        int next = 0;
+        RouteProgress progress;
     };
 
     void AddStatic(std::unique_ptr<btCollisionShape> shape, glm::vec3 at) {
@@ -280,8 +296,10 @@ private:
             info.m_rollInfluence = 0.1f;
         }
         world_.addAction(car.vehicle.get());
-        // The loop's corner ahead along the car's side.
-        car.next = (static_cast<int>(at.yaw / 90.0f) + 1) % 4;
+        // Picks the route up at its point nearest the car, as the waypoint follower starts.
+        const glm::vec3 origin(at.x, 0, at.z);
+        car.progress.distance = route_.NearestDistance(origin, true);
+        car.progress.Advance(route_, true, origin, 0.0f, lookAhead_);
         cars_.push_back(std::move(car));
     }
     void AddProp(glm::vec3 at) {
@@ -301,28 +319,42 @@ private:
         bobbers_.push_back({g.get()});
         objects_.push_back(std::move(g));
     }
+    static glm::vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
     void Drive(Car& c) {
-        static const btVector3 corners[4] = {{0, 0, 0}, {0, 0, 800}, {800, 0, 800}, {800, 0, 0}};
-        const btTransform& pose = c.vehicle->getChassisWorldTransform();
-        btVector3 pos = pose.getOrigin();
-        pos.setY(0);
-        if ((corners[c.next] - pos).length() < 12.0f) c.next = (c.next + 1) % 4;
-        const btVector3 fwd = pose.getBasis().getColumn(2);
-        btVector3 to = pose.invXform(corners[c.next] + btVector3(0, pose.getOrigin().y(), 0));
-        const float angle = std::atan2(to.x(), to.z());
-        btCollisionWorld::ClosestRayResultCallback ray(pose.getOrigin() + fwd * 2.5f, pose.getOrigin() + fwd * 22.5f);
-        ray.m_collisionFilterMask = 1 | 2 | 4;
+        const btRigidBody& chassis = *c.vehicle->getRigidBody();
+        const btTransform& pose = chassis.getWorldTransform();
+        const btMatrix3x3& axes = pose.getBasis();
+        const glm::vec3 up = Glm(axes.getColumn(1)), forward = Glm(axes.getColumn(2));
+        const glm::vec3 origin = Glm(pose.getOrigin()) - up * 0.4f;   // the car's origin, below its centre of mass
+        const glm::vec3 velocity = Glm(chassis.getLinearVelocity());
+        c.progress.Advance(route_, true, origin, glm::length(velocity), lookAhead_);
+        float aim = rules_.CruiseSpeed(kTopSpeed, forward, c.progress.speedDirection);
+        const DrivingRules::Sensor sensor = rules_.ObstacleSensor(origin, up, forward, c.progress.speedPoint);
+        const glm::vec3 end = sensor.origin + sensor.direction * sensor.reach;
+        SelfSkippingRay ray({sensor.origin.x, sensor.origin.y, sensor.origin.z}, {end.x, end.y, end.z}, &chassis);
         world_.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-        const float aim = ray.hasHit() ? 7.0f : 14.0f;   // about the AI cars' mean speed on this loop
-        const float v = c.vehicle->getCurrentSpeedKmHour() / 3.6f;
-        const float force = v < aim ? 6000.0f * std::clamp((aim - v) * 0.5f, 0.0f, 1.0f) : 0.0f;
+        if (ray.hasHit() && ray.m_hitNormalWorld.normalized().y() < 0.7f)
+            aim = rules_.SlowForObstacle(aim, ray.m_closestHitFraction * sensor.reach);
+        const float v = glm::dot(velocity, forward);
+        btQuaternion q;
+        axes.getRotation(q);
+        const DrivingRules::Controls controls = rules_.Respond(aim, v, origin, glm::quat(q.w(), q.x(), q.y(), q.z()), c.progress.targetPoint);
+        // The vehicle controller's defaults: 6000 N of drive up to top speed, 9000 N of brake,
+        // 150 N of rolling resistance while coasting, 30 degrees of lock at any speed.
+        const float drive = controls.throttle > 0.0f && v < kTopSpeed ? controls.throttle * 6000.0f : 0.0f;
+        float brake = controls.brake * 9000.0f;
+        if (drive == 0.0f && brake == 0.0f) brake = 150.0f;
         for (int w = 0; w < 4; ++w) {
-            c.vehicle->applyEngineForce(w >= 2 ? force / 2 : 0.0f, w);
-            c.vehicle->setBrake(v > aim + 1.0f ? 9000.0f * 0.02f : 150.0f * 0.02f, w);
-            if (w < 2) c.vehicle->setSteeringValue(std::clamp(angle, -0.52f, 0.52f), w);
+            c.vehicle->applyEngineForce(w >= 2 ? drive / 2 : 0.0f, w);
+            c.vehicle->setBrake(brake * 0.02f, w);
+            if (w < 2) c.vehicle->setSteeringValue(glm::radians(controls.steer * 30.0f), w);
         }
     }
 
+    static constexpr float kTopSpeed = 20.0f;
+    const RouteCurve route_{LoopPoints()};
+    const RouteLookAhead lookAhead_{};
+    const DrivingRules rules_{};
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;

@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/stock/RouteCurve.h"
 
 namespace dt {
 
@@ -18,26 +19,24 @@ public:
     bool smoothRoute = true;
     float length = 0.0f;   // metres round the loop (read-only)
 
-    struct RoutePoint {
-        Vector3 position{0, 0, 0};
-        Vector3 direction{0, 0, 1};   // unit, along the route
-    };
+    using RoutePoint = RouteCurve::Point;
 
     static void Describe(TypeBuilder<WaypointCircuit>& type);
     void OnCreate() override;
     // Reads the point positions again (after points were moved).
     void CachePositions();
 
-    int PointCount() const { return static_cast<int>(points_.size()); }
+    int PointCount() const { return static_cast<int>(curve_.PointCount()); }
     float Length() const { return length; }
     RoutePoint GetRoutePoint(float distance) const;
     Vector3 GetRoutePosition(float distance) const;
     // Distance along the route of the point nearest to `position` (sampled every metre or so).
     float NearestDistance(const Vector3& position) const;
+    // The route's geometry as last read.
+    const RouteCurve& Curve() const { return curve_; }
 
 private:
-    std::vector<Vector3> points_;
-    std::vector<float> distances_;   // distance of each point from the first; back to it last
+    RouteCurve curve_;
 };
 
 } // namespace dt

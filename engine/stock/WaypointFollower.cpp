@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/stock/RouteProgress.h"
 #include "engine/stock/WaypointCircuit.h"
 
 namespace dt {
@@ -68,25 +69,16 @@ void WaypointFollower::Track() {
         hasTarget_ = false;
         return;
     }
-    const Vector3 at = GetTransform().Position();
     float speed = 0.0f;
     if (Rigidbody* rb = Body()) speed = glm::length(rb->Velocity());
-    // Move the progress point on while it lies behind the car.
-    for (int i = 0; i < 32; ++i) {
-        WaypointCircuit::RoutePoint p = route.GetRoutePoint(progressDistance);
-        Vector3 delta = p.position - at;
-        if (glm::dot(delta, p.direction) >= 0.0f) break;
-        progressDistance += std::max(glm::length(delta) * 0.5f, 0.1f);
-    }
-    while (progressDistance >= route.Length()) {
-        progressDistance -= route.Length();
-        ++laps;
-    }
-    targetPoint = route.GetRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed);
-    WaypointCircuit::RoutePoint sp =
-        route.GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed);
-    speedPoint = sp.position;
-    speedDirection = sp.direction;
+    RouteProgress progress{progressDistance, laps, targetPoint, speedPoint, speedDirection};
+    progress.Advance(route.Curve(), route.smoothRoute, GetTransform().Position(), speed,
+                     {lookAheadForTargetOffset, lookAheadForTargetFactor, lookAheadForSpeedOffset, lookAheadForSpeedFactor});
+    progressDistance = progress.distance;
+    laps = progress.laps;
+    targetPoint = progress.targetPoint;
+    speedPoint = progress.speedPoint;
+    speedDirection = progress.speedDirection;
     hasTarget_ = true;
     if (Transform* t = target.Get()) t->SetPosition(targetPoint);
 }

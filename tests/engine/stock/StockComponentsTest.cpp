@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/stock/CarAI.h"
 #include "engine/stock/FollowCamera.h"
 #include "engine/stock/FollowPosition.h"
 #include "engine/stock/RoadLanes.h"
 #include "engine/stock/TutorialController.h"
+#include "engine/stock/RouteProgress.h"
 #include "engine/stock/WaypointCircuit.h"
 #include "engine/stock/WaypointFollower.h"
 #include "engine/ui/Widgets.h"
@@ -95,6 +97,25 @@ TEST_F(StockTest, CircuitMeasuresItsLoopAndWrapsDistances) {
         EXPECT_LT(glm::length(p.direction - k.direction), 1e-3f) << k.distance;
     }
     EXPECT_NEAR(c.NearestDistance({103, 0, 60}), 240.0f, 1.0f);
+}
+
+// Progress set far past the loop (laps away, or not a number at all) comes back onto one lap in
+// one step instead of subtracting a lap that is too short to change it, for ever.
+TEST(RouteProgressTest, ADistanceFarPastTheLoopComesBackOntoOneLap) {
+    const RouteCurve square({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}});
+    for (const float distance : {450.0f, 1.0e12f, std::numeric_limits<float>::infinity()}) {
+        RouteProgress p;
+        p.distance = distance;
+        p.Advance(square, false, {0, 0, 0}, 0.0f, {});
+        EXPECT_GE(p.distance, 0.0f) << distance;
+        EXPECT_LT(p.distance, square.Length()) << distance;
+        EXPECT_GE(p.laps, 1) << distance;
+    }
+    RouteProgress once;
+    once.distance = 450.0f;
+    once.Advance(square, false, {0, 0, 0}, 0.0f, {});
+    EXPECT_FLOAT_EQ(once.distance, 50.0f);
+    EXPECT_EQ(once.laps, 1);
 }
 
 TEST_F(StockTest, SmoothRoutePassesThroughItsPoints) {
