@@ -27,6 +27,12 @@ Vector3 OffsetInBody(const Transform& body, const Transform& collider, const Vec
     return glm::inverse(body.Rotation()) * (world - body.Position());
 }
 
+// The same bits (a -0 where +0 was is a change).
+template <class V>
+bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+
 } // namespace
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), world_(MakeWorldDesc()) {
@@ -296,11 +302,21 @@ void PhysicsSystem::WriteBack() {
         if (!rb->body_ || rb->isKinematic) continue;
         Transform& t = rb->GetTransform();
         const PhysicsWorld::BodyState state = world_.State(rb->body_);
+        rb->velocity = rb->lastVelocity_ = state.velocity;
+        // A body at rest reads back, bit for bit, the pose written last time. If nothing has
+        // touched its transform since (nor any parent: the version would have moved), writing it
+        // again would store the same values, so it is left as it is and its colliders are not
+        // queued for nothing.
+        if (rb->writtenBody_ == rb->body_ && t.Version() == rb->writtenVersion_ &&
+            SameBits(state.position, rb->writtenPosition_) && SameBits(state.rotation, rb->writtenRotation_))
+            continue;
         t.SetPositionAndRotation(state.position, state.rotation);
         rb->lastPosition_ = t.Position();
         rb->lastRotation_ = t.Rotation();
-        rb->syncedVersion_ = t.Version();
-        rb->velocity = rb->lastVelocity_ = state.velocity;
+        rb->syncedVersion_ = rb->writtenVersion_ = t.Version();
+        rb->writtenBody_ = rb->body_;
+        rb->writtenPosition_ = state.position;
+        rb->writtenRotation_ = state.rotation;
     }
 }
 

@@ -56,6 +56,11 @@ private:
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
     std::uint32_t syncedVersion_ = 0;   // the transform's version when its pose was last read
+    // The body's pose as last written to the transform, and the transform's version right after.
+    BodyId writtenBody_ = 0;
+    std::uint32_t writtenVersion_ = 0;
+    Vector3 writtenPosition_{0, 0, 0};
+    Quaternion writtenRotation_{1, 0, 0, 0};
 };
 
 } // namespace dt

@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/support/EngineFixture.h"
@@ -254,6 +255,35 @@ TEST_F(PhysicsComponentsTest, StaticCollidersFollowMovesOfThemselvesAndTheirPare
     Find("B")->SetActive(true);
     Steps(1);
     EXPECT_NEAR(topAt(10, 0), 2.0f, 0.01f);
+}
+
+// A body asleep on the ground leaves its transform alone step after step (nothing to write),
+// yet the step still writes its pose back over a move made during the step, as for any body.
+TEST_F(PhysicsComponentsTest, ASleepingBodyKeepsItsTransformUntilItIsMovedDuringAStep) {
+    LoadScene(std::string("[") + kGround + R"(,
+      {"name": "Shelf", "position": [0, 0, 0], "children": [
+        {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]}
+    ])");
+    Steps(300);
+    Rigidbody& crate = Body("Shelf/Crate");
+    Transform& t = crate.GetTransform();
+    ASSERT_TRUE(crate.IsSleeping());
+    const Vector3 rest = t.Position();
+    const std::uint32_t version = t.Version();
+    Steps(3);
+    EXPECT_EQ(t.Version(), version);
+
+    // Moved by something that acts during the step, after the sync: the body's pose wins.
+    struct Mover : PhysicsStepListener {
+        Transform* target = nullptr;
+        void BeforePhysicsStep() override { target->SetPosition({7, 0.5f, 0}); }
+    } mover;
+    mover.target = &t;
+    PhysicsSystem& physics = PhysicsSystem::Of(*engine);
+    physics.AddListener(&mover);
+    Steps(1);
+    physics.RemoveListener(&mover);
+    EXPECT_EQ(t.Position(), rest);
 }
 
 TEST_F(PhysicsComponentsTest, BadSizeLogsOneErrorAndTheRestRuns) {
