@@ -307,6 +307,10 @@ void PhysicsWorld::Impl::CollectContactEvents() {
             ColliderId b = ColliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
             const auto key = std::minmax(a, b);
+            // A point of the same pair as the one just before it can never be its pair's first,
+            // which is all that is kept below; leaving it out keeps the sort short (a resting
+            // box has four).
+            if (!found.empty() && found.back().key == Pair{key.first, key.second}) continue;
             found.push_back({{key.first, key.second}, static_cast<std::uint32_t>(found.size()), mf, k});
         }
     }
