@@ -97,7 +97,7 @@ RaycastVehicle::RaycastVehicle(PhysicsWorld& world, BodyId chassis, const Vehicl
     m.chassis = chassis;
     m.step = w.desc.fixedStep;
     m.wheels = desc.wheels;
-    m.driven = static_cast<int>(std::count_if(m.wheels.begin(), m.wheels.end(), [](const WheelDesc& w) { return w.drive; }));
+    m.driven = static_cast<int>(std::count_if(m.wheels.begin(), m.wheels.end(), [](const WheelDesc& wheel) { return wheel.drive; }));
     m.raycaster = std::make_unique<WheelRaycaster>(w.world.get(), body->rigid.get());
     btRaycastVehicle::btVehicleTuning tuning;
     m.vehicle = std::make_unique<btRaycastVehicle>(tuning, body->rigid.get(), m.raycaster.get());
