@@ -157,10 +157,8 @@ void VehicleController::AfterPhysicsStep() {
     if (!vehicle_ || !vehicle_->Attached()) return;
     speed = vehicle_->ForwardSpeed();
     for (std::size_t i = 0; i < wheels.size(); ++i)
-        if (Transform* visual = wheels[i].visual.Get()) {
-            visual->SetPosition(vehicle_->WheelPosition(i));
-            visual->SetRotation(vehicle_->WheelRotation(i));
-        }
+        if (Transform* visual = wheels[i].visual.Get())
+            visual->SetPositionAndRotation(vehicle_->WheelPosition(i), vehicle_->WheelRotation(i));
 }
 
 void VehicleController::SyncTransform() {
