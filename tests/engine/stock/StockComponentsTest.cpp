@@ -99,6 +99,23 @@ TEST_F(StockTest, CircuitMeasuresItsLoopAndWrapsDistances) {
     EXPECT_NEAR(c.NearestDistance({103, 0, 60}), 240.0f, 1.0f);
 }
 
+// Reading the points again with one of the listed waypoints gone stops that read (one error
+// line) and keeps the route as it was, rather than half of it with no distances.
+TEST_F(StockTest, CircuitKeepsItsRouteWhenAWaypointIsGoneAtARead) {
+    LoadScene(R"([{"name": "A", "position": [0, 0, 0]}, {"name": "B", "position": [0, 0, 100]},
+                  {"name": "C", "position": [100, 0, 100]},
+                  {"name": "Loop", "components": [{"type": "WaypointCircuit", "smoothRoute": false,
+                                                   "waypoints": ["@A", "@B", "@C"]}]}])");
+    WaypointCircuit& c = Get<WaypointCircuit>("Loop");
+    ASSERT_EQ(c.PointCount(), 3);
+    const float length = c.Length();
+    engine->DestroyImmediate(Find("B"));
+    EXPECT_FALSE(Engine::CallOperation(c, "CachePositions"));
+    EXPECT_EQ(c.PointCount(), 3);
+    EXPECT_FLOAT_EQ(c.Length(), length);
+    EXPECT_LT(glm::length(c.GetRoutePosition(150.0f) - Vector3(50, 0, 100)), 1e-3f);
+}
+
 // Progress set far past the loop (laps away, or not a number at all) comes back onto one lap in
 // one step instead of subtracting a lap that is too short to change it, for ever.
 TEST(RouteProgressTest, ADistanceFarPastTheLoopComesBackOntoOneLap) {
