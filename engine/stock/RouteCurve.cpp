@@ -50,7 +50,7 @@ Vector3 RouteCurve::Position(float distance, bool smooth) const {
     return 0.5f * (leg.c0 + leg.c1 * t + leg.c2 * t2 + leg.c3 * t3);
 }
 
-RouteCurve::Point RouteCurve::At(float distance, bool smooth) const {
+RouteCurve::Point RouteCurve::PointAt(float distance, bool smooth) const {
     Point p;
     p.position = Position(distance, smooth);
     Vector3 ahead = Position(distance + 0.5f, smooth) - p.position;

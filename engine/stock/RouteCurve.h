@@ -21,9 +21,10 @@ public:
 
     std::size_t PointCount() const { return points_.size(); }
     float Length() const { return length_; }
-    // Needs at least one point.
+    // The point at `distance` (and, from PointAt, the route's direction there); both need at
+    // least one point.
     Vector3 Position(float distance, bool smooth) const;
-    Point At(float distance, bool smooth) const;
+    Point PointAt(float distance, bool smooth) const;
     // Distance of the curve's point nearest to `position`, sampled about every metre.
     float NearestDistance(const Vector3& position, bool smooth) const;
 

@@ -9,7 +9,7 @@ namespace dt {
 
 void RouteProgress::Advance(const RouteCurve& route, bool smooth, const Vector3& at, float speed, const RouteLookAhead& ahead) {
     for (int i = 0; i < 32; ++i) {
-        const RouteCurve::Point p = route.At(distance, smooth);
+        const RouteCurve::Point p = route.PointAt(distance, smooth);
         const Vector3 delta = p.position - at;
         if (glm::dot(delta, p.direction) >= 0.0f) break;
         distance += std::max(glm::length(delta) * 0.5f, 0.1f);
@@ -23,7 +23,7 @@ void RouteProgress::Advance(const RouteCurve& route, bool smooth, const Vector3&
     }
     if (distance >= length) distance = std::isfinite(distance) ? std::fmod(distance, length) : 0.0f;
     targetPoint = route.Position(distance + ahead.targetOffset + ahead.targetFactor * speed, smooth);
-    const RouteCurve::Point sp = route.At(distance + ahead.speedOffset + ahead.speedFactor * speed, smooth);
+    const RouteCurve::Point sp = route.PointAt(distance + ahead.speedOffset + ahead.speedFactor * speed, smooth);
     speedPoint = sp.position;
     speedDirection = sp.direction;
 }

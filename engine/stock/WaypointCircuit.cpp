@@ -1,8 +1,5 @@
 #include "engine/stock/WaypointCircuit.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/SceneObject.h"
 
 namespace dt {
@@ -34,7 +31,7 @@ Vector3 WaypointCircuit::GetRoutePosition(float distance) const {
 
 WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float distance) const {
     if (curve_.PointCount() == 0) return {GetTransform().Position(), {0, 0, 1}};
-    return curve_.At(distance, smoothRoute);
+    return curve_.PointAt(distance, smoothRoute);
 }
 
 float WaypointCircuit::NearestDistance(const Vector3& position) const { return curve_.NearestDistance(position, smoothRoute); }
